@@ -1,0 +1,5 @@
+#include "link/loggersetup.h"
+
+LoggerSetup loggerSetup;
+
+void resetLoggerSetup() { loggerSetup = LoggerSetup{}; }

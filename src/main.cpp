@@ -1,0 +1,2 @@
+// Entry point (being wired).
+int main() { return 0; }

@@ -1,0 +1,42 @@
+// Serial ports of our run-time engine. A port is named by its COM number; the number maps
+// to a device (comports.ini in the working folder, section [Ports], keys COM1..COM30; else
+// the n-th serial device present). Each open port has 512-byte input and output queues in
+// the core; the receive callback is raised on the engine's thread when the event
+// character arrives. Errors are negative numbers with texts from GetRS232ErrorString.
+#pragma once
+
+#include <cstddef>
+
+using ComCallbackPtr = void (*)(int portNumber, int eventMask, void* callbackData);
+
+namespace comEvt { constexpr int charReceived = 1, eventChar = 2, txEmpty = 4; }
+
+namespace rs232Err {
+constexpr int noError = 0;
+constexpr int unknownSystemError = -1;
+constexpr int invalidPort = -2;       // number outside 1..255
+constexpr int portNotOpen = -3;
+constexpr int cannotOpenPort = -6;    // device missing, busy or refused (see the text)
+constexpr int invalidParameter = -7;
+constexpr int noDevice = -8;          // the number names no device on this machine
+constexpr int timeout = -99;
+constexpr int writeFailed = -10;
+constexpr int readFailed = -11;
+}  // namespace rs232Err
+
+int OpenComConfig(int portNumber, const char* deviceName, long baudRate, int parity,
+                  int dataBits, int stopBits, int inputQueueSize, int outputQueueSize);
+int CloseCom(int portNumber);
+int SetComTime(int portNumber, double timeoutSeconds);
+int FlushInQ(int portNumber);
+int FlushOutQ(int portNumber);
+int InstallComCallback(int portNumber, int eventMask, int notifyCount, int eventCharacter,
+                       ComCallbackPtr callback, void* callbackData);
+int GetInQLen(int portNumber);
+// Reads up to `count` bytes, stopping after the termination byte (which is not stored).
+// Returns the number of bytes stored, or a negative error.
+int ComRdTerm(int portNumber, char* buffer, std::size_t count, int terminationByte);
+int ComWrt(int portNumber, const char* buffer, std::size_t count);
+// Text for an error code; for the last failed open it names the device and the
+// system's reason.
+const char* GetRS232ErrorString(int errorCode);
