@@ -1,2 +1,23 @@
-// Entry point (being wired).
-int main() { return 0; }
+// Entry point: hands the program's callbacks and the desktop backend to the engine, then
+// runs the program.
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/serial_qt.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/vetra.h"
+
+namespace {
+// The Qt windows, and real serial ports once the application object exists.
+std::unique_ptr<vp::Backend> desktopBackend(int& argc, char** argv) {
+  auto backend = vpqt::makeQtBackend(argc, argv);
+  if (backend) vpqt::installQtSerial();
+  return backend;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  vp::setBackendFactory(&desktopBackend);
+  RegisterExternalFunctions(vetraCallbacks());
+  return vetra::main(argc, argv);
+}

@@ -20,12 +20,12 @@ class FixedString {
 
   void assign(std::string_view s) {
     len_ = std::min(s.size(), Capacity);
-    std::memmove(buf_.data(), s.data(), len_);  // memmove: s may point into this buffer
+    if (len_ > 0) std::memmove(buf_.data(), s.data(), len_);  // memmove: s may point into this buffer
     buf_[len_] = '\0';
   }
   void append(std::string_view s) {
     std::size_t n = std::min(s.size(), Capacity - len_);
-    std::memmove(buf_.data() + len_, s.data(), n);
+    if (n > 0) std::memmove(buf_.data() + len_, s.data(), n);
     len_ += n;
     buf_[len_] = '\0';
   }

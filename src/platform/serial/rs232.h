@@ -3,6 +3,8 @@
 // the n-th serial device present). Each open port has 512-byte input and output queues in
 // the core; the receive callback is raised on the engine's thread when the event
 // character arrives. Errors are negative numbers with texts from GetRS232ErrorString.
+// The devices behind the ports, the COM-number mapping and the test hooks: device.h;
+// in-memory devices for tests: memory_device.h.
 #pragma once
 
 #include <cstddef>
@@ -40,3 +42,9 @@ int ComWrt(int portNumber, const char* buffer, std::size_t count);
 // Text for an error code; for the last failed open it names the device and the
 // system's reason.
 const char* GetRS232ErrorString(int errorCode);
+
+// Bytes waiting in the output queue (not yet taken by the device), or a negative error.
+int GetOutQLen(int portNumber);
+// The status of the last serial call: 0, or the negative error it ended with (a read or
+// write that ran into the time-out returns its byte count and leaves rs232Err::timeout here).
+int ReturnRS232Err();

@@ -50,5 +50,10 @@ class Backend {
 // The installed backend (a do-nothing one until a backend is installed). The core owns it.
 Backend& backend();
 void installBackend(std::unique_ptr<Backend> b);
+bool backendInstalled();  // false until installBackend gave a backend
+
+// Makes the desktop backend for InitRunTimeEngine; null when no desktop can be had.
+using BackendFactory = std::unique_ptr<Backend> (*)(int& argc, char** argv);
+void setBackendFactory(BackendFactory factory);
 
 }  // namespace vp

@@ -47,6 +47,9 @@ struct Control {
   int top = 0, left = 0, width = 0, height = 0;
   Value value;                // current value; its alternative is the control's data type
   int precision = 2;          // digits shown for double values
+  bool hasMin = false, hasMax = false;  // numeric range of the resource file
+  double minValue = 0, maxValue = 0;
+  int selected = -1;          // rings: index of the current item (-1: none)
   std::vector<RingItem> items;  // rings
   std::string onText = "On", offText = "Off";  // binary switch
   std::string callbackName;
@@ -62,6 +65,7 @@ struct Control {
   std::vector<std::string> pageLabels;
   std::shared_ptr<GraphModel> graph;  // kind Graph
   std::shared_ptr<TableModel> table;  // kind Table
+  std::vector<int> hiddenMenuItems;   // built-in context-menu items hidden on it
 };
 
 struct MenuItem {
@@ -100,6 +104,7 @@ struct Panel {
   bool visible = false;
   int menuBar = 0;
   std::map<int, Control> controls;  // by control number
+  std::map<int, Value> attributes;  // panel attributes without a meaning of their own
 };
 
 // Look-ups; null when the handle names nothing.
@@ -121,6 +126,15 @@ const std::string& projectDir();
 void setProjectDir(const std::string& dir);
 
 // Forgets every panel, menu bar, binding and the quit state (tests start clean with it).
+// The installed backend and the project dir stay.
 void resetUserInterface();
+
+// The handles of a panel's tab pages (every tab control, page order), for discarding and
+// saving states.
+std::vector<int> tabPagesOf(int panel);
+
+// A value as the state file and the backends show it: int as decimal, double with
+// `precision` digits (precision < 0: shortest form that reads back exactly), text as is.
+std::string valueText(const Value& v, int precision = -1);
 
 }  // namespace vp

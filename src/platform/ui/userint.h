@@ -46,6 +46,9 @@ constexpr int xAxisOffset = 1126;
 constexpr int activeYAxis = 1149;      // graph: 1 left, 2 right
 constexpr int activeXAxis = 1168;      // graph: 0 bottom, 3 top (as the program uses them)
 constexpr int numColumns = 1522;       // table: column count
+constexpr int visible = 530;           // 0 hides a control
+constexpr int timerInterval = 1060;    // timer: seconds between ticks (double)
+constexpr int timerEnabled = 1061;     // timer: 0 stops it
 // panel attributes
 constexpr int panelTitle = 573;
 }  // namespace attr
@@ -83,6 +86,7 @@ constexpr int invalidAttribute = -45;
 constexpr int typeMismatch = -46;
 constexpr int invalidPlot = -47;
 constexpr int invalidIndex = -55;
+constexpr int nullPointer = -65;       // a result pointer was null
 constexpr int noState = -70;           // panel state file has no such state
 constexpr int fileIo = -71;
 constexpr int printCancelled = -80;
@@ -159,6 +163,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::si
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);
 int GetPanelAttribute(int panel, int attribute, char* value, std::size_t capacity);
+int GetPanelAttribute(int panel, int attribute, int* value);
 
 // Rings (list controls): replace the label and value of item `index`.
 int ReplaceListItem(int panel, int control, int index, const char* label, int value);

@@ -1,0 +1,294 @@
+// Logger reply handlers and the logger record store.
+#include "link/logger.h"
+
+#include "link/link.h"
+#include "link/loggerview.h"
+#include "link/reply.h"
+#include "platform/clock/utility.h"
+#include "platform/ui/userint.h"
+#include "shell/clock.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+
+LoggerStore loggerStore;
+StateFlags stateFlags;
+
+namespace {
+
+// Main-panel controls the handlers write.
+namespace ctl {
+constexpr int graph = 10;
+constexpr int identity = 16;
+constexpr int settingsLine = 20;
+constexpr int realTimeIndicator = 23;
+constexpr int realTimeDate = 33;
+constexpr int realTimeHumidity = 34;
+constexpr int realTimeTime = 35;
+constexpr int realTimeTemperature = 36;
+}  // namespace ctl
+
+struct ModelClass {
+  std::string_view modelNumber;
+  LoggerClass loggerClass;
+};
+constexpr std::array<ModelClass, 5> modelClasses{{
+    {"41630", 1}, {"41674", 2}, {"26405", 3}, {"25738", 4}, {"25761", 5}}};
+constexpr LoggerClass unknownModelClass = 2;
+
+bool imperial(char unit) { return unit == 'I' || unit == 'F'; }
+
+int32_t addSaturating(int32_t a, int32_t b) {
+  int64_t s = int64_t{a} + b;
+  if (s > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(s);
+}
+
+// Room for one more record in slot n: all slots for the first channel alone, only the
+// second channel's slots for a record that carries it.
+bool roomFor(int32_t n, bool secondChannel) {
+  if (!loggerStore.allocated() || n < 0) return false;
+  std::size_t limit = secondChannel ? loggerLimits::secondChannelSlots : loggerLimits::slots;
+  return static_cast<std::size_t>(n) < limit;
+}
+
+template <typename... Args>
+void trace(const char* format, Args... args) {
+  std::array<char, 128> text{};
+  std::snprintf(text.data(), text.size(), format, args...);
+  traceMessage(text.data());
+}
+
+// The PC's present date and time as cRtc.
+uint32_t pcNowCRtc() {
+  std::array<char, 12> time{};
+  std::strncpy(time.data(), TimeStr(), time.size() - 1);
+  rtc2CRtc(dateStr(), time.data(), &linkBuffers.scratchCRtc);
+  return linkBuffers.scratchCRtc;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The store.
+
+std::span<uint32_t> LoggerStore::times() const {
+  if (!loggerTimes) return {};
+  return {loggerTimes, loggerLimits::slots};
+}
+std::span<double> LoggerStore::channelSpace() const {
+  if (!loggerTemperatures) return {};
+  return {loggerTemperatures, loggerLimits::slots};
+}
+std::span<double> LoggerStore::firstChannel() const { return channelSpace(); }
+std::span<double> LoggerStore::secondChannel() const {
+  if (!loggerHumidities) return {};
+  return {loggerHumidities, loggerLimits::secondChannelSlots};
+}
+
+bool allocateLoggerStore() {
+  if (loggerStore.loggerBuffer) return true;
+  // Taken once and never freed: it lives as long as the program.
+  auto* block = static_cast<unsigned char*>(std::calloc(loggerLimits::blockBytes, 1));
+  if (!block) return false;
+  loggerStore.loggerBuffer = block;
+  loggerStore.loggerTimes = reinterpret_cast<uint32_t*>(block);
+  loggerStore.loggerTemperatures = reinterpret_cast<double*>(block + loggerLimits::timesBytes);
+  loggerStore.loggerHumidities = loggerStore.loggerTemperatures + loggerLimits::secondChannelSlots;
+  return true;
+}
+
+int32_t getLoggerCount() { return loggerStore.loggerCount; }
+
+void checkUnitChar(char) {}
+
+void clearLoggerBuffer() {
+  for (uint32_t& t : loggerStore.times()) t = 0;
+  for (double& v : loggerStore.channelSpace()) v = 0.0;
+  loggerStore.loggerReadings = 0;
+  loggerStore.loggerCount = 0;
+}
+
+void resetLogger() {
+  clearLoggerBuffer();
+  stateFlags = StateFlags{};
+}
+
+// ---------------------------------------------------------------------------------------
+// Classification.
+
+int sameModelNumber(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < 5; ++i) {
+    char ca = i < a.size() ? a[i] : '\0';
+    char cb = i < b.size() ? b[i] : '\0';
+    if (ca != cb) return 0;
+  }
+  return 1;
+}
+
+LoggerClass classifyLogger(std::string_view name) {
+  meterState.eDeviceId = unknownModelClass;
+  for (const ModelClass& m : modelClasses)
+    if (sameModelNumber(name, m.modelNumber)) {
+      meterState.eDeviceId = m.loggerClass;
+      break;
+    }
+  if (name.size() > 5 && name[5] == 'V') {
+    double v = realValue(name.substr(6));
+    constexpr double fmax = std::numeric_limits<float>::max();
+    if (v > fmax) v = fmax;  // keep the narrowing defined
+    if (v < -fmax) v = -fmax;
+    meterState.eVersion = static_cast<float>(v);
+  } else {
+    meterState.eVersion = 1.0f;
+  }
+  return meterState.eDeviceId;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handlers.
+
+void onLoggerId() {
+  stateFlags.set(stateBit::idKnown);
+  std::array<char, 40> text{};
+  std::snprintf(text.data(), text.size(), "ID1=%s", meterState.eId.c_str());
+  SetCtrlVal(panels.mainPanel, ctl::identity, text.data());
+  traceMessage(languageTexts.msg1.c_str());
+}
+
+void onLoggerDevice() {
+  classifyLogger(meterState.eDeviceName);
+  setupLoggerChartAxes();
+}
+
+void onLoggerSettings() {
+  // A settings reply starts a new download: its records are stamped from slot 0.
+  clearLoggerBuffer();
+  stateFlags.set(stateBit::settingsKnown);
+  char u = meterState.eUnit;
+  if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
+  meterState.eUnit = u;
+  checkUnitChar(meterState.eUnit);
+  const char* unitWord = imperial(meterState.eUnit) ? "Imperial(oF)" : "Metric(oC)";
+  const char* channelWord = "";
+  switch (meterState.eSampleSensor) {
+    case 1: channelWord = "(Temperature) "; break;
+    case 2: channelWord = "(Humidity) "; break;
+    case 3: channelWord = "(Temperature + Humidity) "; break;
+    default: break;
+  }
+  std::array<char, 256> line{};
+  std::snprintf(line.data(), line.size(), "%d %s %s, %s = %d sec., %s = %s",
+                static_cast<int>(meterState.eLength), languageTexts.wRecords.c_str(), channelWord,
+                languageTexts.wRate.c_str(), static_cast<int>(meterState.eSampleRate),
+                languageTexts.wUnit.c_str(), unitWord);
+  if (meterState.eLength > static_cast<int32_t>(loggerLimits::slots))
+    meterState.eLength = static_cast<int32_t>(loggerLimits::slots);
+  SetCtrlVal(panels.mainPanel, ctl::settingsLine, line.data());
+  traceMessage(channelWord);
+}
+
+void onLoggerRecord() {
+  LoggerStore& s = loggerStore;
+  const MeterState& m = meterState;
+  const int32_t n = s.loggerCount;
+  const bool first = (m.eSampleSensor & sensorBit::temperature) != 0;
+  const bool second = (m.eSampleSensor & sensorBit::humidity) != 0;
+  const bool fits = roomFor(n, second);
+
+  if (fits)
+    s.times()[static_cast<std::size_t>(n)] =
+        m.eSampleTime + static_cast<uint32_t>(n) * static_cast<uint32_t>(m.eSampleRate);
+  if (first) {
+    double t = m.eValue / 10.0 + 0.00001;
+    if (imperial(m.eUnit)) t = 1.8 * t + 32;
+    if (fits) s.firstChannel()[static_cast<std::size_t>(n)] = t;
+    s.loggerReadings = addSaturating(s.loggerReadings, 1);
+  }
+  if (second) {
+    double rh = m.eValueRh / 10.0 + 0.00001;
+    if (fits) s.secondChannel()[static_cast<std::size_t>(n)] = rh;
+    s.loggerReadings = addSaturating(s.loggerReadings, 1);
+  }
+  if (fits) s.loggerCount = n + 1;
+  trace(">>> %4d %s.", static_cast<int>(s.loggerReadings), languageTexts.wRecords.c_str());
+
+  if (s.loggerReadings >= m.eLength) {
+    plotLoggerRecords();
+    stateFlags.set(stateBit::downloadDone);
+    traceMessage(languageTexts.msg3.c_str());
+  }
+}
+
+void onLoggerValue() {
+  LoggerStore& s = loggerStore;
+  MeterState& m = meterState;
+  const int main = panels.mainPanel;
+  m.eSampleSensor = 3;
+  SetCtrlVal(main, ctl::realTimeIndicator, 1);
+
+  const uint32_t now = pcNowCRtc();
+  const double t = m.eValue / 10.0 + 0.00001;
+  const double rh = m.eValueRh / 10.0 + 0.00001;
+  const int32_t n = s.loggerCount;
+  const bool fits = roomFor(n, true);
+  if (fits) {
+    const auto slot = static_cast<std::size_t>(n);
+    s.times()[slot] = now;
+    s.firstChannel()[slot] = t;
+    s.secondChannel()[slot] = rh;
+  }
+  s.loggerReadings = addSaturating(s.loggerReadings, 2);
+
+  std::array<char, 32> text{};
+  auto showReadings = [&] {
+    SetCtrlVal(main, ctl::realTimeDate, DateStr());
+    SetCtrlVal(main, ctl::realTimeTime, TimeStr());
+    std::snprintf(text.data(), text.size(), "%04.1f", t);
+    SetCtrlVal(main, ctl::realTimeTemperature, text.data());
+    std::snprintf(text.data(), text.size(), "%03.1f", rh);
+    SetCtrlVal(main, ctl::realTimeHumidity, text.data());
+  };
+  if (!fits) {  // the store is full: show the value, keep the chart and the table as they are
+    showReadings();
+    return;
+  }
+
+  const int32_t c = n + 1;
+  s.loggerCount = c;
+  trace("%4d (Temperature Humidity) %s.", static_cast<int>(c), languageTexts.wRecords.c_str());
+  if (c == 1) DeleteGraphPlot(main, ctl::graph, plotAll::all, refresh::delayedDraw);
+  if (c % 100 == 1) {
+    resetChartView();
+    setChartTimeAxis();
+    checkUnitChar(m.eUnit);
+    SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::top);
+    SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::right);
+    // An unseen point that stretches the x range to the next hundred.
+    PlotPoint(main, ctl::graph, (c / 100) * 100 + 100, rh, pointStyle::emptyCircle, colour::transparent);
+    SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::bottom);
+    SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::left);
+  }
+  showReadings();
+  PlotPoint(main, ctl::graph, c, t, pointStyle::emptyCircle, colour::green);
+  SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::top);
+  SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::right);
+  PlotPoint(main, ctl::graph, c, rh, pointStyle::emptyCircle, colour::yellow);
+  SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::bottom);
+  SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::left);
+
+  loggerView.loggerTableStale = 1;
+  fillLoggerTable();
+}
+
+const ReplyHandlers& loggerReplyHandlers() {
+  static const ReplyHandlers handlers{onLoggerId, onLoggerDevice, onLoggerSettings,
+                                      onLoggerRecord, onLoggerValue};
+  return handlers;
+}

@@ -1,0 +1,83 @@
+// The logger side of the link: the handlers of the logger's replies, the logger record
+// store, the logger's class from its model number, and the state bits other modules test.
+//
+// The store is one block of 384,000 bytes, allocated once at start-up and never freed:
+//   bytes 0 .. 127,999        loggerTimes: 32,000 record times (cRtc)
+//   bytes 128,000 .. 383,999  the channel space: 32,000 doubles. The first channel of
+//                             slot k is double k (so from slot 16,000 on it uses the
+//                             second channel's room); the second channel of slot k
+//                             (k < 16,000) is double 16,000 + k, named loggerHumidities.
+// A record that finds no room (slot 32,000; slot 16,000 for one with the second channel)
+// is not stored; its readings still count, so a download still completes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace loggerLimits {
+constexpr std::size_t blockBytes = 384000;
+constexpr std::size_t slots = 32000;          // records in all
+constexpr std::size_t secondChannelSlots = 16000;
+constexpr std::size_t timesBytes = slots * sizeof(uint32_t);  // 128,000
+}  // namespace loggerLimits
+
+struct LoggerStore {
+  unsigned char* loggerBuffer = nullptr;  // the block
+  uint32_t* loggerTimes = nullptr;        // block + 0
+  double* loggerTemperatures = nullptr;   // block + 128,000
+  double* loggerHumidities = nullptr;     // block + 256,000
+  int32_t loggerCount = 0;                // records held; the next goes into this slot
+  int32_t loggerReadings = 0;             // channel values received
+
+  bool allocated() const { return loggerBuffer != nullptr; }
+  // Bounded views of the block (empty while it is not allocated).
+  std::span<uint32_t> times() const;
+  std::span<double> channelSpace() const;      // 32,000 doubles, both channels
+  std::span<double> firstChannel() const;      // = channelSpace()
+  std::span<double> secondChannel() const;     // 16,000 doubles
+};
+extern LoggerStore loggerStore;
+
+// Allocates the block once and sets the three array pointers. Returns false when the
+// allocation fails (nothing is set then); a second call keeps the block it has.
+bool allocateLoggerStore();
+
+// One byte of bits.
+namespace stateBit {
+constexpr uint8_t idKnown = 0x01;
+constexpr uint8_t settingsKnown = 0x02;
+constexpr uint8_t downloadDone = 0x04;
+constexpr uint8_t clockFollowsPc = 0x10;
+}  // namespace stateBit
+
+struct StateFlags {
+  uint8_t bits = 0;
+  bool has(uint8_t b) const { return (bits & b) != 0; }
+  void set(uint8_t b) { bits = static_cast<uint8_t>(bits | b); }
+  void clear(uint8_t b) { bits = static_cast<uint8_t>(bits & ~b); }
+};
+extern StateFlags stateFlags;
+
+// LoggerClass 1..5 from the model number (first five characters of the device name).
+using LoggerClass = int8_t;
+
+// Handlers, called by the reply dispatcher after it decoded a reply into the meter state.
+void onLoggerId();
+void onLoggerDevice();
+void onLoggerSettings();
+void onLoggerRecord();
+void onLoggerValue();
+
+// Sets eDeviceId and eVersion from a device name; returns the class.
+LoggerClass classifyLogger(std::string_view name);
+// 1 when the first five positions are equal (a position beyond the text reads as NUL).
+int sameModelNumber(std::string_view a, std::string_view b);
+int32_t getLoggerCount();
+void checkUnitChar(char unit);  // no effect
+// Zeroes the times and the whole channel space, then both counters.
+void clearLoggerBuffer();
+
+// Tests: counters and state bits to 0, the block (when allocated) zeroed.
+void resetLogger();

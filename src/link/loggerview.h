@@ -1,0 +1,67 @@
+// The logger chart and the data-table window: the logger store drawn on the main panel's
+// graph (control 10, shared with the live display) and listed in the data-table window
+// (panel 6, table control 2, shared with the live display and the record-file reader).
+//
+// Chart: the first channel is one curve on the bottom x axis and the left y axis, whose
+// offset is the chart time of slot 0 and whose gain is the logger's sample interval, so
+// point i reads as the time of record i. The second channel is one curve on the top x axis
+// and the right y axis. Drawing the store deletes every plot of the graph first.
+//
+// Table: refilled from the store only while the window is shown and only when the store
+// changed since the last fill; one range call per column, one attribute call per cell whose
+// text is not black.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct LoggerView {
+  int32_t viewStart = 0;        // first slot the chart draws
+  int32_t viewLength = 8000;    // kept for its readers; the drawing takes every record
+  uint8_t tableWindowOpen = 0;  // 1 while the data-table window is shown
+  uint8_t loggerTableStale = 0; // 1 when the store changed since the last table fill
+  // Cell colours: text colour of a value at or above the high limit, at or below the low one
+  // (the low colour wins when both hold). Nothing assigns them, so every cell is black.
+  double tempHighLimit = 0.0, tempLowLimit = 0.0;
+  double rhHighLimit = 0.0, rhLowLimit = 0.0;
+  int32_t tempHighColour = 0, tempLowColour = 0, rhHighColour = 0, rhLowColour = 0;
+};
+extern LoggerView loggerView;
+
+// The columns the table is filled from; entry i is the record of slot i. Kept apart from
+// LoggerView because of their size (about 1.5 MB).
+struct LoggerTableColumns {
+  static constexpr std::size_t rows = 32000;
+  std::array<int32_t, rows> loggerTblNo{};
+  std::array<std::array<char, 12>, rows> loggerTblDateText{};
+  std::array<const char*, rows> loggerTblDatePtr{};
+  std::array<std::array<char, 12>, rows> loggerTblTimeText{};
+  std::array<const char*, rows> loggerTblTimePtr{};
+  std::array<float, rows> loggerTblTemperature{};
+  std::array<float, rows> loggerTblHumidity{};
+  std::array<double, rows> rangeValues{};  // one numeric column as the range call takes it
+};
+extern LoggerTableColumns loggerTableColumns;
+
+// Tests: the chart view and the table state back to their start.
+void resetLoggerView();
+
+// Drawing.
+void resetChartView();
+void setChartTimeAxis();
+void plotLoggerRecords();
+void plotLoggerHumidity();
+void setupLoggerChartAxes();
+
+// Data table.
+void setupLoggerTableColumns();
+void fillLoggerTable();
+
+// The record-table report of the logger store, printed by the table's Print button. It is
+// defined by the exports module; until that lands, the Print button does nothing.
+void reportAll();
+
+// Callbacks of the End button, the data-table button and the data-table window are declared
+// in shell/callbacks.h: cEndCallBack, cDataTableCallBack, pTableCallBack, cTableExitCallBack,
+// cTablePrintCallBack, cTableProcessCallBack.

@@ -1,0 +1,141 @@
+#include "live/chart.h"
+
+#include "common/numeric.h"
+#include "exports/panelpng.h"
+#include "link/link.h"
+#include "link/logger.h"
+#include "link/loggerview.h"
+#include "live/display.h"
+#include "live/reading.h"
+#include "live/store.h"
+#include "live/wind.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+#include <cstdio>
+
+LiveChartState liveChart;
+void resetLiveChart() { liveChart = LiveChartState{}; }
+
+namespace {
+// Read-out texts are cut to 23 characters.
+constexpr std::size_t kReadoutCap = 24;
+
+template <class... Args>
+void showFormatted(int control, const char* fmt, Args... args) {
+  char buf[kReadoutCap];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  SetCtrlVal(panels.mainPanel, control, buf);
+}
+}  // namespace
+
+int cStartCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  liveTick.acquiring ^= 1;
+  if (!liveTick.acquiring) {
+    SetCtrlAttribute(panels.mainPanel, mainCtrl::startButton, attr::labelText, "Resume");
+    SetCtrlVal(panels.mainPanel, mainCtrl::statusLine, "Paused");
+    liveStore.pausedRowCount = liveStore.recWriteIndex;
+  } else {
+    SetCtrlAttribute(panels.mainPanel, mainCtrl::startButton, attr::labelText, "Pause");
+  }
+  pendingCommands.pendingStart = 1;
+  pendingCommands.pendingStop = 0;
+  return 0;
+}
+
+void showCursorValues() {
+  double x = 0, y = 0;
+  GetGraphCursor(panels.mainPanel, mainCtrl::chart, 1, &x, &y);
+  liveChart.cursorIndex = truncToInt32(x);
+  const int i = liveChart.cursorIndex;
+  if (liveStore.plotIndex == 0 || i < 0 || i >= liveStoreSize) return;
+  const auto& st = liveStore;
+  SetCtrlVal(panels.mainPanel, mainCtrl::sampleDate, st.tblDatePtr[i] ? st.tblDatePtr[i] : "");
+  SetCtrlVal(panels.mainPanel, mainCtrl::sampleTime, st.tblTimePtr[i] ? st.tblTimePtr[i] : "");
+  showFormatted(mainCtrl::temperatureDisplay, "%3.1f%c", st.recTemperature[i], st.recTempUnit[i]);
+  showFormatted(mainCtrl::humidityDisplay, "%3.1f%%", st.recHumidity[i]);
+  switch (liveReading.meterKind) {
+    case 1: showFormatted(mainCtrl::thirdDisplay, "%0.0fppm", st.recCo2[i]); break;
+    case 2:
+      showFormatted(mainCtrl::windDisplay, "%0.1f%s", st.recWindSpeed[i], windUnitName(st.recWindUnit[i]));
+      break;
+    case 3: showFormatted(mainCtrl::thirdDisplay, "%.0fppm", st.recVoc[i]); break;
+    case 6: showFormatted(mainCtrl::thirdDisplay, "%0.2fppm", st.recHcho[i]); break;
+    case 4: showFormatted(mainCtrl::thirdDisplay, "%3.0fppm", st.recCo[i]); break;
+    default: break;
+  }
+}
+
+int mDataChartCallBack(int panel, int, int event, void*, int eventData1, int) {
+  switch (event) {
+    case evt::commit: showCursorValues(); break;
+    case evt::keyPress:
+      if (eventData1 == key::savePng) savePanelPng(panel);
+      break;
+    case evt::gotFocus: traceMessage(languageTexts.msg6.c_str()); break;
+    case evt::lostFocus: traceMessage(""); break;
+    default: break;
+  }
+  return 0;
+}
+
+int sChartOffsetCallBack(int panel, int control, int event, void*, int, int) {
+  switch (event) {
+    case evt::valueChanged: plotLoggerRecords(); break;
+    case evt::gotFocus:
+      traceMessage(languageTexts.msg7.c_str());
+      SetCtrlAttribute(panel, control, attr::textColor, colour::yellow);
+      break;
+    case evt::lostFocus:
+      traceMessage("");
+      SetCtrlAttribute(panel, control, attr::textColor, colour::black);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+int sChartGainCallBack(int, int, int event, void*, int, int) {
+  switch (event) {
+    case evt::valueChanged: plotLoggerRecords(); break;
+    case evt::gotFocus: traceMessage(languageTexts.msg8.c_str()); break;
+    case evt::lostFocus: traceMessage(""); break;
+    default: break;
+  }
+  return 0;
+}
+
+int tTitle1CallBack(int, int, int event, void*, int, int) {
+  if (event != evt::leftClick) return 0;
+  stateFlags.clear(stateBit::idKnown | stateBit::settingsKnown);
+  SetCtrlVal(panels.mainPanel, mainCtrl::idText, "ID1=");
+  SetCtrlVal(panels.mainPanel, mainCtrl::settingsText, "");
+  return 0;
+}
+
+int call_back_initial_chart(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  const int p = panels.mainPanel, g = mainCtrl::chart;
+  auto plotFirst = [&](const double* values, int colour) {
+    PlotY(p, g, values, 1, dataType::doubleT, 0, 10, 0, 1, colour);
+  };
+  SetCtrlAttribute(p, g, attr::activeYAxis, axis::left);
+  plotFirst(liveStore.recTemperature.data(), livePlot::temperatureColour);
+  SetCtrlAttribute(p, g, attr::activeXAxis, axis::top);
+  plotFirst(liveStore.recHumidity.data(), livePlot::humidityColour);
+  SetCtrlAttribute(p, g, attr::activeYAxis, axis::right);
+  const double* third = nullptr;
+  switch (liveReading.meterKind) {
+    case 1: third = liveStore.recCo2.data(); break;
+    case 2: third = liveStore.recWindSpeed.data(); break;
+    case 3: third = liveStore.recVoc.data(); break;
+    case 6: third = liveStore.recHcho.data(); break;
+    case 4: third = liveStore.recCo.data(); break;
+    default: break;
+  }
+  if (third) plotFirst(third, livePlot::thirdColour);
+  return 0;
+}

@@ -1,0 +1,69 @@
+// The display half of a live sample: reading displays, chart points and the data-table
+// row, by meter kind and temperature unit; and the chart's time unit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Seconds since 1900-01-01 00:00:00 local time as an unsigned 32-bit count (wrapping after
+// 2036-02-07 06:28:15), carried as a double.
+using ChartTime = double;
+ChartTime toChartTime(int year, int month, int day, int hour, int minute, int second);
+
+extern const std::array<uint8_t, 12> monthDays;
+
+// Main-panel and data-table controls the live display writes.
+namespace mainCtrl {
+constexpr int timeDisplay = 2, dateDisplay = 3, chart = 10, idText = 16, statusLine = 18,
+              settingsText = 20, startButton = 21, thirdDimmer = 28, windDisplay = 30,
+              thirdDisplay = 32, sampleDate = 33, humidityDisplay = 34, sampleTime = 35,
+              temperatureDisplay = 36;
+}
+namespace tableCtrl { constexpr int table = 2; }
+
+// Point styles and colours of the three live channels.
+namespace livePlot {
+constexpr int temperatureStyle = 12, humidityStyle = 5, thirdStyle = 9;
+constexpr int temperatureColour = 0x00FF00, humidityColour = 0xFFFF00, thirdColour = 0x0000FF;
+}
+
+struct LiveDisplayState {
+  double seriesStartTime = 0;
+  const char* yAxisLeftName = "Temperature(oC/oF)";
+  const char* yAxisRightName = "";
+  // Module-level intermediates of the chart-time conversion.
+  int32_t startYears = 0, startDay = 0;
+  uint8_t startLeapDays = 0;
+};
+extern LiveDisplayState liveDisplay;
+void resetLiveDisplay();
+
+// What one sample shows, as plain data (no platform call).
+struct ThirdChannel {
+  int control = 0;           // 32, 30, or 0 for none
+  std::string text;
+  const char* label = nullptr;  // label of control 32, or null to leave it
+  bool dimHumidity = false;
+};
+std::string temperatureText(double value, char unit);
+const char* temperatureColumnTitle(char unit);
+std::string humidityText(double value);
+ThirdChannel thirdChannelDisplay(int kind, double co2, double windConverted, int windUnit,
+                                 double voc, double hcho, double co);
+// Left-axis name for a kind and unit letter; null leaves the current name.
+const char* leftAxisName(int kind, char unit);
+// Right-axis name and precision by kind; null / -1 leave the current ones.
+const char* rightAxisName(int kind);
+int rightAxisPrecision(int kind);
+// Data-table column count and the titles and precisions of columns 5 and 6.
+int tableColumnCount(int kind);
+struct ColumnSpec { std::string title; int precision = 0; bool present = false; };
+ColumnSpec column5(int kind);
+ColumnSpec column6(int kind, int windUnit);
+
+// The four display steps of a sample, in the order the tick calls them.
+void liveSeriesStart();
+void liveReadingDisplays();
+void liveChartPoints(double x);
+void liveTableRow(int row);

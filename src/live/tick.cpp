@@ -1,0 +1,136 @@
+#include "live/tick.h"
+
+#include "link/link.h"
+#include "link/logger.h"
+#include "link/loggersetup.h"
+#include "live/display.h"
+#include "live/excelrow.h"
+#include "live/reading.h"
+#include "live/store.h"
+#include "platform/clock/utility.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/clock.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+#include <cstdio>
+
+LiveSampleState liveSample;
+void resetLiveSample() { liveSample = LiveSampleState{}; }
+
+namespace {
+constexpr int kClockDateField = 8, kClockTimeField = 6;
+
+bool noReplyWarningDue(uint16_t count) { return count == 6 || count == 60 || count == 600; }
+}  // namespace
+
+TickOutcome tickDecision(uint8_t replyReceived, uint16_t& tickCount, uint16_t& noReplyCount,
+                         int32_t sampleRate, uint8_t acquiring) {
+  ++tickCount;
+  if (!replyReceived) {
+    ++noReplyCount;
+    return noReplyWarningDue(noReplyCount) ? TickOutcome::noReplyWarning : TickOutcome::nothing;
+  }
+  if (tickCount >= sampleRate && acquiring && sampleRate != 0) return TickOutcome::sample;
+  return TickOutcome::nothing;
+}
+
+int32_t packedDate(int year, int month, int day) { return year * 65536 + month * 256 + day; }
+int32_t packedTime(int hour, int minute, int second) { return hour * 65536 + minute * 256 + second; }
+
+std::string statusText(int sampleRate, int recCount) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "Every %d Seconds Save Completed ! Total %d Records !", sampleRate, recCount);
+  return buf;
+}
+
+void storeLiveRecord() {
+  auto& st = liveStore;
+  const auto& r = liveReading;
+  const auto& s = liveSample;
+  const int k = st.recWriteIndex;  // always below liveStoreSize: it wraps below
+  st.recTime[k] = packedTime(s.sampleHour, s.sampleMinute, s.sampleSecond);
+  st.recDate[k] = packedDate(s.sampleYear, s.sampleMonth, s.sampleDay);
+  st.recTemperature[k] = r.liveTemperature;
+  st.recTempUnit[k] = r.liveTempUnit;
+  st.recHumidity[k] = r.liveHumidity;
+  st.recCo2[k] = r.liveCo2;
+  st.recWindSpeed[k] = r.liveWindSpeed;
+  st.recVoc[k] = r.liveVoc;
+  st.recHcho[k] = r.liveHcho;
+  st.recCo[k] = r.liveCo;
+  st.recWindUnit[k] = r.liveWindUnit;
+  ++st.recWriteIndex;
+  if (st.plotIndex >= liveStoreSize) st.plotIndex = 0;
+  if (st.recWriteIndex >= liveStoreSize) {
+    st.recWriteIndex = 0;
+    st.tableGrows = 0;
+  }
+  if (st.recCount < liveStoreSize) ++st.recCount;
+}
+
+void takeSample() {
+  auto& st = liveStore;
+  auto& s = liveSample;
+  liveTick.tickCount = 0;
+  liveReading.replyReceived = 0;
+  s.noReplyCount = 0;
+  if (st.plotIndex == -1) st.plotIndex = 0;
+  // A position outside the store cannot come from the counters' rules; guard all the same.
+  if (st.plotIndex < 0 || st.plotIndex >= liveStoreSize) st.plotIndex = 0;
+
+  CVI_GetSystemTime(&s.sampleHour, &s.sampleMinute, &s.sampleSecond);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", s.sampleHour, s.sampleMinute, s.sampleSecond);
+  s.timeText = text;
+  st.setTimeText(st.plotIndex, text);
+  SetCtrlVal(panels.mainPanel, mainCtrl::sampleTime, text);
+
+  GetSystemDate(&s.sampleMonth, &s.sampleDay, &s.sampleYear);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.sampleYear, s.sampleMonth, s.sampleDay);
+  s.dateText = text;
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", s.sampleDay, s.sampleMonth, s.sampleYear);
+  st.setDateText(st.plotIndex, text);
+  SetCtrlVal(panels.mainPanel, mainCtrl::sampleDate, text);
+
+  if (st.plotIndex == 0) liveSeriesStart();
+  liveReadingDisplays();
+  liveChartPoints(static_cast<double>(st.plotIndex));
+  ++st.plotIndex;
+  liveTableRow(st.recWriteIndex + 1);
+  liveExcelRow(st.recWriteIndex + 2);
+  storeLiveRecord();
+
+  s.msgBuf = statusText(loggerSetup.setSampleRate, st.recCount);
+  SetCtrlVal(panels.mainPanel, mainCtrl::statusLine, s.msgBuf.c_str());
+}
+
+int timeTickCallBack(int, int, int event, void*, int, int) {
+  if (event == evt::timerTick) {
+    const TickOutcome outcome = tickDecision(liveReading.replyReceived, liveTick.tickCount,
+                                             liveSample.noReplyCount, loggerSetup.setSampleRate,
+                                             liveTick.acquiring);
+    if (outcome == TickOutcome::noReplyWarning)
+      MessagePopup("ERROR MESSAGE", "Please Check Com Port !!");
+    else if (outcome == TickOutcome::sample)
+      takeSample();
+
+    SetCtrlVal(panels.mainPanel, mainCtrl::dateDisplay, dateStr());
+    SetCtrlVal(panels.mainPanel, mainCtrl::timeDisplay, TimeStr());
+    if (panels.clockPage > 0 && stateFlags.has(stateBit::clockFollowsPc)) {
+      SetCtrlVal(panels.clockPage, kClockDateField, dateStr());
+      SetCtrlVal(panels.clockPage, kClockTimeField, TimeStr());
+    }
+    const auto& pc = pendingCommands;
+    if (pc.pendingStart || pc.pendingStop || pc.pendingId || pc.pendingClock || pc.pendingAlarm ||
+        pc.pendingSetup)
+      linkEventHandler('k');
+  }
+  ++liveSample.tickEventCount;
+  if ((liveSample.tickEventCount & 0x0F) == 3) {
+    if (!stateFlags.has(stateBit::idKnown)) traceWarning(languageTexts.warn2.c_str());
+    if (stateFlags.has(stateBit::downloadDone)) traceWarning(languageTexts.warn3.c_str());
+  }
+  return 0;
+}

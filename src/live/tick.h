@@ -1,0 +1,43 @@
+// The sampling tick: every timer tick counts itself; when a line has arrived, the sample
+// interval has passed and acquisition is on, the latest readings become one record of the
+// live store, shown in the displays, the chart, the data table and the Excel sheet.
+#pragma once
+
+#include "common/fixedstring.h"
+
+#include <cstdint>
+#include <string>
+
+struct LiveSampleState {
+  uint16_t noReplyCount = 0;   // ticks without a line since the last sample
+  uint8_t tickEventCount = 0;  // every call of the tick callback
+  int32_t sampleYear = 0, sampleMonth = 0, sampleDay = 0;
+  int32_t sampleHour = 0, sampleMinute = 0, sampleSecond = 0;
+  FixedString<20> dateText;    // YYYY-MM-DD of the current sample
+  FixedString<20> timeText;    // HH:MM:SS of the current sample
+  FixedString<80> msgBuf;      // shared scratch: the status line
+};
+extern LiveSampleState liveSample;
+void resetLiveSample();
+
+enum class TickOutcome { nothing, noReplyWarning, sample };
+
+// The tick decision on plain data: updates the two counters and says what happens.
+TickOutcome tickDecision(uint8_t replyReceived, uint16_t& tickCount, uint16_t& noReplyCount,
+                         int32_t sampleRate, uint8_t acquiring);
+
+// The sample's stamp from the PC date and time: the texts and the packed forms.
+int32_t packedDate(int year, int month, int day);
+int32_t packedTime(int hour, int minute, int second);
+
+// Writes the current readings and stamp into element recWriteIndex and advances the
+// counters by the wrap rules.
+void storeLiveRecord();
+
+// "Every %d Seconds Save Completed ! Total %d Records !"
+std::string statusText(int sampleRate, int recCount);
+
+// One sample, S1 to S15.
+void takeSample();
+
+int timeTickCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,0 +1,99 @@
+// Formatting and I/O library of our run-time engine: files by handle, reading a line,
+// and Scan, which fills typed targets from a text by a pattern of conversions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "common/fixedstring.h"
+
+// ---------------------------------------------------------------------------------------
+// Files. A handle is positive; a failed open gives a negative result.
+namespace fileMode {
+constexpr int readWrite = 0, readOnly = 1, writeOnly = 2;
+}
+namespace fileAction {
+constexpr int truncate = 0, append = 1, openOnly = 2;  // openOnly: keep the content
+}
+namespace fileType {
+constexpr int binary = 0, ascii = 1;
+}
+namespace fileErr {
+constexpr int endOfFile = -2;
+constexpr int ioError = -1;
+}
+
+// Opens `fileName`. readOnly needs an existing file; the write modes create it. Text
+// (ascii) files read a carriage return before a line feed as part of the line end.
+// Returns the handle, or -1 when the file cannot be opened (errno says why).
+int CVI_OpenFile(const char* fileName, int readWriteMode, int action, int fileType);
+// Closes a handle; 0, or -1 for a handle that names no open file or a failed close.
+int CVI_CloseFile(int fileHandle);
+
+// Reads the next line: at most maxNumberOfBytes of it go into lineBuffer (always
+// NUL-terminated within `capacity`), the rest of the line up to and including its line
+// feed is skipped. A carriage return just before the line feed is not part of the line.
+// Returns the bytes stored (the line feed not counted), -2 at the end of the file before
+// any byte, -1 on an error or a bad handle.
+int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumberOfBytes);
+template <std::size_t N>
+int ReadLine(int fileHandle, char (&lineBuffer)[N], int maxNumberOfBytes) {
+  return ReadLine(fileHandle, lineBuffer, N, maxNumberOfBytes);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scan: fills targets from `source` (a NUL-terminated text) by `format`, a row of
+// conversions, each filling the next target:
+//   %d  skips blanks and tabs, takes an optional sign and decimal digits (fails without a
+//       digit); the value saturates at the 32-bit limits;
+//   %f  skips blanks and tabs, takes an optional sign, digits with an optional point and
+//       decimals, and an exponent only when digits follow its e/E and sign; read as the C
+//       library's decimal conversion reads it, independent of the locale;
+//   %s  skips blanks and tabs, takes every character up to the next blank, tab or the end
+//       (fails when nothing is left); cut to the target's capacity, the whole token consumed.
+// Any other format character must match the next source character exactly. The first
+// conversion that fails, or whose target has the wrong type, ends the scan; targets not
+// reached keep their values. Returns the number of targets filled.
+struct ScanText {  // a char buffer with its capacity (NUL included)
+  char* buffer;
+  std::size_t capacity;
+};
+template <std::size_t N>
+inline ScanText scanText(char (&b)[N]) { return {b, N}; }
+
+namespace scan_detail {
+enum class Kind { integer, real, text };
+struct Target {
+  Kind kind;
+  void* ptr;
+  std::size_t capacity;  // text only
+};
+inline Target makeTarget(int* p) { return {Kind::integer, p, 0}; }
+inline Target makeTarget(double* p) { return {Kind::real, p, 0}; }
+inline Target makeTarget(ScanText t) { return {Kind::text, t.buffer, t.capacity}; }
+template <std::size_t N>
+inline Target makeTarget(char (&b)[N]) { return {Kind::text, b, N}; }
+// A FixedString target: filled through its buffer, then its length follows.
+template <std::size_t N>
+inline Target makeTarget(FixedString<N>* s) { return {Kind::text, s->data(), FixedString<N>::bufferSize()}; }
+template <class T> struct isFixedStringPtr : std::false_type {};
+template <std::size_t N> struct isFixedStringPtr<FixedString<N>*> : std::true_type {};
+template <class T>
+inline void syncTarget(T&& t) {
+  if constexpr (isFixedStringPtr<std::remove_cvref_t<T>>::value) t->sync();
+}
+
+int scanTargets(const char* source, const char* format, Target* targets, std::size_t count);
+}  // namespace scan_detail
+
+template <class... T>
+int Scan(const char* source, const char* format, T&&... targets) {
+  scan_detail::Target list[sizeof...(T) + 1] = {scan_detail::makeTarget(targets)...};
+  int n = scan_detail::scanTargets(source, format, list, sizeof...(T));
+  (scan_detail::syncTarget(targets), ...);
+  return n;
+}
+
+// Tests: closes every open handle.
+void resetFormatIo();

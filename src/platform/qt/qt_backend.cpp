@@ -1,0 +1,660 @@
+// The Qt desktop backend. Windows are built from the core's panels at absolute positions;
+// the core stays the one truth: a user edit writes the value into the core first and then
+// delivers the events, and every change of the core comes back through controlChanged.
+// Callbacks may discard the panel whose widget raised the event, so widgets are only ever
+// deleted later (deleteLater) and handlers look the control up again by its numbers.
+#include "platform/qt/qt_backend.h"
+
+#include "platform/qt/graph_view.h"
+#include "platform/qt/table_view.h"
+#include "platform/ui/core_state.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+
+namespace vpqt {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString colourName(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name(); }
+
+// The label of a control sits just above its rectangle, as the resource file lays it out.
+constexpr int labelHeight = 16;
+
+// A panel's window: the close box asks the panel's callback instead of closing.
+class PanelWindow : public QWidget {
+ public:
+  explicit PanelWindow(int panel) : panel_(panel) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client = new QWidget(this);
+    layout->addWidget(client);
+  }
+  QWidget* client;
+  QMenuBar* menuBar = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the program decides: it hides or discards the panel itself
+    vp::dispatchPanelEvent(panel_, evt::close);
+  }
+
+ private:
+  int panel_;
+};
+
+struct ControlView {
+  QPointer<QWidget> widget;
+  QPointer<QLabel> label;
+  QPointer<QTimer> timer;
+};
+
+struct PanelView {
+  QPointer<QWidget> root;   // the window (top-level panel) or the page widget (tab page)
+  PanelWindow* window = nullptr;  // top-level panels only
+  std::map<int, ControlView> controls;
+};
+
+class QtBackend;
+QtBackend* active = nullptr;
+
+// Left click, focus and key press of ordinary controls.
+class EventFilter : public QObject {
+ public:
+  EventFilter(int panel, int control, QObject* parent, bool mouseOnly = false)
+      : QObject(parent), panel_(panel), control_(control), mouseOnly_(mouseOnly) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (mouseOnly_ && e->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, e);
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+          QPoint p = me->position().toPoint();
+          vp::dispatchControlEvent(panel_, control_, evt::leftClick, p.y(), p.x());
+        }
+        break;
+      }
+      case QEvent::FocusIn:
+        vp::dispatchControlEvent(panel_, control_, evt::gotFocus);
+        break;
+      case QEvent::FocusOut:
+        vp::dispatchControlEvent(panel_, control_, evt::lostFocus);
+        break;
+      case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        // A callback that answers non-zero swallows the key.
+        if (vp::dispatchControlEvent(panel_, control_, evt::keyPress, keyCodeOf(*ke), 0) != 0) return true;
+        break;
+      }
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  int panel_, control_;
+  bool mouseOnly_;
+};
+
+class QtBackend : public vp::Backend {
+ public:
+  QtBackend() { active = this; }
+  ~QtBackend() override {
+    if (active == this) active = nullptr;
+    for (auto& [h, v] : views_)
+      if (v.window) delete v.window;
+    views_.clear();
+    for (auto& w : doomed_)
+      if (w) delete w.data();
+  }
+
+  QWidget* window(int panel) {
+    auto it = views_.find(panel);
+    return it == views_.end() ? nullptr : it->second.root.data();
+  }
+  QWidget* control(int panel, int control) {
+    auto it = views_.find(panel);
+    if (it == views_.end()) return nullptr;
+    auto c = it->second.controls.find(control);
+    return c == it->second.controls.end() ? nullptr : c->second.widget.data();
+  }
+
+  // ---- panels
+  void panelLoaded(int panel) override {
+    const vp::Panel* p = vp::findPanel(panel);
+    if (!p || views_.count(panel)) return;
+    auto* w = new PanelWindow(panel);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    PanelView& v = views_[panel];
+    v.root = w;
+    v.window = w;
+    w->client->setFixedSize(p->width, p->height);
+    w->move(p->left, p->top);
+    buildControls(panel, w->client);
+    syncPanel(panel);
+  }
+
+  void panelDiscarded(int panel) override {
+    auto it = views_.find(panel);
+    if (it == views_.end()) return;
+    for (auto& [id, c] : it->second.controls)
+      if (c.timer) c.timer->stop();
+    // Later, never now: the callback that discards may run inside this panel's widget.
+    if (it->second.window) {
+      it->second.window->hide();
+      it->second.window->deleteLater();
+      doomed_.emplace_back(it->second.window);
+    } else if (it->second.root) {
+      it->second.root->deleteLater();  // a tab page: its tab goes with it
+    }
+    views_.erase(it);
+  }
+
+  void panelShown(int panel, bool visible) override {
+    auto it = views_.find(panel);
+    if (it == views_.end() || !it->second.window) return;
+    if (visible) {
+      it->second.window->show();
+      it->second.window->raise();
+    } else {
+      it->second.window->hide();
+    }
+  }
+
+  void panelChanged(int panel) override { syncPanel(panel); }
+
+  void controlChanged(int panel, int control) override { sync(panel, control); }
+
+  void timerChanged(int panel, int control) override { syncTimer(panel, control); }
+
+  void menuBarLoaded(int menuBar) override {
+    const vp::MenuBar* bar = vp::findMenuBar(menuBar);
+    if (!bar) return;
+    auto it = views_.find(bar->panel);
+    if (it == views_.end() || !it->second.window) return;
+    PanelWindow* w = it->second.window;
+    if (w->menuBar) w->menuBar->deleteLater();
+    auto* mb = new QMenuBar(w);
+    for (const vp::Menu& m : bar->menus) {
+      QMenu* menu = mb->addMenu(qs(m.label));
+      for (const vp::MenuItem& item : m.items) {
+        if (item.separator) {
+          menu->addSeparator();
+          continue;
+        }
+        QAction* a = menu->addAction(qs(item.label));
+        if (!item.shortcut.empty()) {
+          a->setShortcut(QKeySequence(qs(item.shortcut)));
+          a->setShortcutContext(Qt::WindowShortcut);
+        }
+        a->setEnabled(!item.dimmed);
+        const int barHandle = menuBar, id = item.id;
+        QObject::connect(a, &QAction::triggered, a, [barHandle, id] { vp::dispatchMenuEvent(barHandle, id); });
+      }
+    }
+    w->menuBar = mb;
+    w->layout()->setMenuBar(mb);
+  }
+
+  // ---- event loop
+  int run() override { return QApplication::exec(); }
+  void quit(int code) override { QCoreApplication::exit(code); }
+
+  // ---- popups
+  void messagePopup(const std::string& title, const std::string& text) override {
+    QMessageBox::information(QApplication::activeWindow(), qs(title), qs(text));
+  }
+  int confirmPopup(const std::string& title, const std::string& text) override {
+    auto r = QMessageBox::question(QApplication::activeWindow(), qs(title), qs(text),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return r == QMessageBox::Yes ? 1 : 0;
+  }
+  int promptPopup(const std::string& title, const std::string& text, std::string& answer) override {
+    bool ok = false;
+    QString s = QInputDialog::getText(QApplication::activeWindow(), qs(title), qs(text), QLineEdit::Normal, {}, &ok);
+    if (!ok) return 0;
+    answer = s.toStdString();
+    return 1;
+  }
+  vp::FileSelectAnswer fileSelectPopup(const vp::FileSelectRequest& r) override {
+    // "*.txt;*.csv" -> "Files (*.txt *.csv);;All files (*)"; the default spec's pattern first.
+    QStringList patterns;
+    QString spec = qs(r.defaultFileSpec);
+    QString defaultName;
+    if (spec.contains('*') || spec.contains('?')) patterns << spec;
+    else defaultName = spec;
+    for (const QString& t : qs(r.fileTypeList).split(';', Qt::SkipEmptyParts))
+      if (!patterns.contains(t.trimmed())) patterns << t.trimmed();
+    QString filter;
+    for (const QString& pat : patterns) filter += QStringLiteral("%1 (%1);;").arg(pat);
+    if (!r.restrictExtension || patterns.isEmpty()) filter += QStringLiteral("All files (*)");
+    if (filter.endsWith(";;")) filter.chop(2);
+    QString start = qs(r.defaultDirectory);
+    if (!defaultName.isEmpty()) start = start.isEmpty() ? defaultName : start + '/' + defaultName;
+    QFileDialog::Options opts;
+    if (!r.allowMakeDirectory) opts |= QFileDialog::ReadOnly;
+    const bool save = r.buttonLabel == fileButton::save;
+    QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), start, filter, nullptr, opts)
+                        : QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(r.title), start, filter, nullptr, opts);
+    if (path.isEmpty()) return {fileSel::noFile, ""};
+    if (save && r.restrictExtension && QFileInfo(path).suffix().isEmpty() && !patterns.isEmpty()) {
+      QString ext = QFileInfo(patterns.first()).suffix();
+      if (!ext.isEmpty() && !ext.contains('*')) path += '.' + ext;
+    }
+    return {QFileInfo::exists(path) ? fileSel::existingFile : fileSel::newFile, path.toStdString()};
+  }
+
+  // ---- rendering
+  bool renderPanel(int panel, vp::PanelImage& image) override {
+    auto it = views_.find(panel);
+    if (it == views_.end() || !it->second.root) return false;
+    QWidget* w = it->second.window ? it->second.window->client : it->second.root.data();
+    return toImage(w->grab(), image);
+  }
+  bool renderControl(int panel, int control, bool includeLabel, vp::PanelImage& image) override {
+    auto it = views_.find(panel);
+    if (it == views_.end()) return false;
+    auto c = it->second.controls.find(control);
+    if (c == it->second.controls.end() || !c->second.widget) return false;
+    QWidget* w = c->second.widget;
+    if (includeLabel && c->second.label && c->second.label->isVisible() && w->parentWidget()) {
+      QRect r = w->geometry().united(c->second.label->geometry());
+      return toImage(w->parentWidget()->grab(r), image);
+    }
+    return toImage(w->grab(), image);
+  }
+
+ private:
+  static bool toImage(const QPixmap& pm, vp::PanelImage& image) {
+    if (pm.isNull()) return false;
+    QImage img = pm.toImage().convertToFormat(QImage::Format_RGB32);
+    image.width = img.width();
+    image.height = img.height();
+    const std::size_t row = static_cast<std::size_t>(img.width()) * 4;
+    image.pixels.resize(row * img.height());
+    for (int y = 0; y < img.height(); ++y)
+      std::memcpy(image.pixels.data() + row * y, img.constScanLine(y), row);  // B, G, R, 0xFF
+    return true;
+  }
+
+  void buildControls(int panel, QWidget* parent) {
+    const vp::Panel* p = vp::findPanel(panel);
+    if (!p) return;
+    for (const auto& [id, c] : p->controls) buildControl(panel, c, parent);
+  }
+
+  void buildControl(int panel, const vp::Control& c, QWidget* parent) {
+    ControlView view;
+    const int id = c.id;
+    // A user edit: into the core, then value changed and commit (the first callback may
+    // discard the panel, which ends it), then the view shows what the callbacks left.
+    auto userChanged = [this, panel, id](const vp::Value& v) {
+      vp::Control* ctl = vp::findControl(panel, id);
+      if (!ctl) return;
+      ctl->value = v;
+      vp::dispatchControlEvent(panel, id, evt::valueChanged);
+      if (!vp::findControl(panel, id)) return;
+      vp::dispatchControlEvent(panel, id, evt::commit);
+      sync(panel, id);
+    };
+    QWidget* w = nullptr;
+    bool labelAbove = true;
+    bool filtered = true;
+    switch (c.kind) {
+      case vp::CtrlKind::Numeric: {
+        if (std::holds_alternative<double>(c.value)) {
+          auto* sb = new QDoubleSpinBox(parent);
+          sb->setDecimals(c.precision);
+          sb->setRange(c.hasMin ? c.minValue : -1e12, c.hasMax ? c.maxValue : 1e12);
+          sb->setKeyboardTracking(false);
+          QObject::connect(sb, &QDoubleSpinBox::valueChanged, sb, [this, userChanged](double d) {
+            if (!updating_) userChanged(d);
+          });
+          w = sb;
+        } else {
+          auto* sb = new QSpinBox(parent);
+          constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+          sb->setRange(c.hasMin ? static_cast<int>(std::max(lo, c.minValue)) : std::numeric_limits<int>::min(),
+                       c.hasMax ? static_cast<int>(std::min(hi, c.maxValue)) : std::numeric_limits<int>::max());
+          sb->setKeyboardTracking(false);
+          QObject::connect(sb, &QSpinBox::valueChanged, sb, [this, userChanged](int i) {
+            if (!updating_) userChanged(i);
+          });
+          w = sb;
+        }
+        break;
+      }
+      case vp::CtrlKind::String: {
+        auto* le = new QLineEdit(parent);
+        QObject::connect(le, &QLineEdit::editingFinished, le, [this, panel, id, le, userChanged] {
+          if (updating_) return;
+          vp::Control* ctl = vp::findControl(panel, id);
+          std::string text = le->text().toStdString();
+          if (ctl && ctl->value != vp::Value(text)) userChanged(text);
+        });
+        w = le;
+        break;
+      }
+      case vp::CtrlKind::TextMessage: {
+        auto* l = new QLabel(parent);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        w = l;
+        break;
+      }
+      case vp::CtrlKind::TextBox: {
+        auto* t = new QPlainTextEdit(parent);
+        t->setReadOnly(true);
+        w = t;
+        break;
+      }
+      case vp::CtrlKind::Ring: {
+        auto* cb = new QComboBox(parent);
+        QObject::connect(cb, &QComboBox::activated, cb, [this, panel, id](int index) {
+          if (updating_) return;
+          vp::Control* ctl = vp::findControl(panel, id);
+          if (!ctl || index < 0 || index >= static_cast<int>(ctl->items.size()) || index == ctl->selected) return;
+          ctl->selected = index;
+          ctl->value = ctl->items[index].value;
+          vp::dispatchControlEvent(panel, id, evt::valueChanged);
+          if (!vp::findControl(panel, id)) return;
+          vp::dispatchControlEvent(panel, id, evt::commit);
+          sync(panel, id);
+        });
+        w = cb;
+        break;
+      }
+      case vp::CtrlKind::BinarySwitch: {
+        auto* b = new QPushButton(parent);
+        b->setCheckable(true);
+        QObject::connect(b, &QPushButton::toggled, b, [this, panel, id, userChanged](bool on) {
+          if (updating_) return;
+          vp::Control* ctl = vp::findControl(panel, id);
+          if (!ctl) return;
+          userChanged(std::holds_alternative<double>(ctl->value) ? vp::Value(on ? 1.0 : 0.0) : vp::Value(on ? 1 : 0));
+        });
+        w = b;
+        break;
+      }
+      case vp::CtrlKind::CheckBox: {
+        auto* b = new QCheckBox(parent);
+        QObject::connect(b, &QCheckBox::toggled, b, [this, panel, id, userChanged](bool on) {
+          if (updating_) return;
+          vp::Control* ctl = vp::findControl(panel, id);
+          if (!ctl) return;
+          userChanged(std::holds_alternative<double>(ctl->value) ? vp::Value(on ? 1.0 : 0.0) : vp::Value(on ? 1 : 0));
+        });
+        labelAbove = false;  // the box carries its own text
+        w = b;
+        break;
+      }
+      case vp::CtrlKind::CommandButton: {
+        auto* b = new QPushButton(parent);
+        QObject::connect(b, &QPushButton::clicked, b, [panel, id] { vp::dispatchControlEvent(panel, id, evt::commit); });
+        labelAbove = false;
+        w = b;
+        break;
+      }
+      case vp::CtrlKind::Led: {
+        auto* l = new QLabel(parent);
+        w = l;
+        break;
+      }
+      case vp::CtrlKind::Timer: {
+        auto* t = new QTimer(parent);
+        QObject::connect(t, &QTimer::timeout, t, [panel, id] {
+          vp::Control* ctl = vp::findControl(panel, id);
+          if (ctl && ctl->enabled && !ctl->dimmed) vp::dispatchControlEvent(panel, id, evt::timerTick);
+        });
+        view.timer = t;
+        views_[panel].controls[id] = view;
+        syncTimer(panel, id);
+        return;
+      }
+      case vp::CtrlKind::Graph:
+        filtered = false;  // the graph view delivers its own events
+        w = c.graph ? createGraphView(panel, id, *c.graph, parent) : new QFrame(parent);
+        break;
+      case vp::CtrlKind::Table:
+        filtered = false;
+        w = c.table ? createTableView(panel, id, *c.table, parent) : new QFrame(parent);
+        break;
+      case vp::CtrlKind::Tab: {
+        auto* tabs = new QTabWidget(parent);
+        for (std::size_t i = 0; i < c.pages.size(); ++i) {
+          int pageHandle = c.pages[i];
+          auto* page = new QWidget(tabs);
+          PanelView& pv = views_[pageHandle];
+          pv.root = page;
+          buildControls(pageHandle, page);
+          tabs->addTab(page, qs(i < c.pageLabels.size() ? c.pageLabels[i] : std::string()));
+        }
+        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, panel, id](int index) {
+          if (updating_) return;
+          if (vp::Control* ctl = vp::findControl(panel, id)) ctl->value = index;
+        });
+        labelAbove = false;
+        w = tabs;
+        break;
+      }
+      case vp::CtrlKind::Decoration: {
+        auto* g = new QGroupBox(parent);
+        labelAbove = false;
+        w = g;
+        break;
+      }
+    }
+    w->setGeometry(c.left, c.top, std::max(1, c.width), std::max(1, c.height));
+    if (c.kind == vp::CtrlKind::Decoration) w->lower();  // frames stay behind what they frame
+    if (labelAbove) {
+      view.label = new QLabel(parent);
+      view.label->setGeometry(c.left, std::max(0, c.top - labelHeight), std::max(c.width, 120), labelHeight);
+    }
+    if (filtered) {
+      auto* f = new EventFilter(panel, id, w);
+      w->installEventFilter(f);
+      // The inner line edit of a spin box gets the clicks; keys and focus reach the box.
+      if (auto* sb = qobject_cast<QAbstractSpinBox*>(w))
+        if (auto* le = sb->findChild<QLineEdit*>()) le->installEventFilter(new EventFilter(panel, id, le, true));
+    }
+    view.widget = w;
+    views_[panel].controls[id] = view;
+    sync(panel, id);
+  }
+
+  void syncPanel(int panel) {
+    const vp::Panel* p = vp::findPanel(panel);
+    auto it = views_.find(panel);
+    if (!p || it == views_.end() || !it->second.window) return;
+    it->second.window->setWindowTitle(qs(p->title));
+    it->second.window->client->setFixedSize(p->width, p->height);
+  }
+
+  void syncTimer(int panel, int control) {
+    const vp::Control* c = vp::findControl(panel, control);
+    auto it = views_.find(panel);
+    if (!c || it == views_.end()) return;
+    auto cv = it->second.controls.find(control);
+    if (cv == it->second.controls.end() || !cv->second.timer) return;
+    QTimer* t = cv->second.timer;
+    double ms = std::clamp(c->interval * 1000.0, 1.0, 2.0e9);
+    t->setInterval(static_cast<int>(std::lround(ms)));
+    if (c->enabled && !c->dimmed) {
+      if (!t->isActive()) t->start();
+    } else {
+      t->stop();
+    }
+  }
+
+  // Shows the core's state of one control.
+  void sync(int panel, int control) {
+    const vp::Control* c = vp::findControl(panel, control);
+    auto it = views_.find(panel);
+    if (!c || it == views_.end()) return;
+    auto cv = it->second.controls.find(control);
+    if (cv == it->second.controls.end()) return;
+    if (c->kind == vp::CtrlKind::Timer) {
+      syncTimer(panel, control);
+      return;
+    }
+    QWidget* w = cv->second.widget;
+    if (!w) return;
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    const QString label = qs(c->label);
+    QString style;
+    if (c->textColor != colour::black) style += QStringLiteral("color: %1;").arg(colourName(c->textColor));
+    switch (c->kind) {
+      case vp::CtrlKind::Numeric:
+        if (auto* sb = qobject_cast<QDoubleSpinBox*>(w)) {
+          sb->setDecimals(c->precision);
+          sb->setValue(vp::detail::toDouble(c->value));
+        } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
+          sb->setValue(std::holds_alternative<int>(c->value) ? std::get<int>(c->value) : 0);
+        }
+        if (auto a = c->attributes.find(attr::incDecArrows); a != c->attributes.end())
+          static_cast<QAbstractSpinBox*>(w)->setButtonSymbols(vp::detail::toDouble(a->second) != 0 ? QAbstractSpinBox::UpDownArrows
+                                                                                                     : QAbstractSpinBox::NoButtons);
+        style += QStringLiteral("background-color: %1;").arg(colourName(c->textBgColor));
+        break;
+      case vp::CtrlKind::String:
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+          QString t = qs(vp::valueText(c->value));
+          if (le->text() != t) le->setText(t);
+        }
+        style += QStringLiteral("background-color: %1;").arg(colourName(c->textBgColor));
+        break;
+      case vp::CtrlKind::TextMessage:
+        static_cast<QLabel*>(w)->setText(qs(vp::valueText(c->value)));
+        if (c->textBgColor != colour::white) style += QStringLiteral("background-color: %1;").arg(colourName(c->textBgColor));
+        break;
+      case vp::CtrlKind::TextBox:
+        static_cast<QPlainTextEdit*>(w)->setPlainText(qs(vp::valueText(c->value)));
+        break;
+      case vp::CtrlKind::Ring: {
+        auto* cb = static_cast<QComboBox*>(w);
+        bool same = cb->count() == static_cast<int>(c->items.size());
+        for (int i = 0; same && i < cb->count(); ++i) same = cb->itemText(i) == qs(c->items[i].label);
+        if (!same) {
+          cb->clear();
+          for (const auto& item : c->items) cb->addItem(qs(item.label));
+        }
+        cb->setCurrentIndex(c->selected);
+        style += QStringLiteral("background-color: %1;").arg(colourName(c->textBgColor));
+        break;
+      }
+      case vp::CtrlKind::BinarySwitch: {
+        auto* b = static_cast<QPushButton*>(w);
+        bool on = vp::detail::toDouble(c->value) != 0;
+        b->setChecked(on);
+        b->setText(qs(on ? c->onText : c->offText));
+        break;
+      }
+      case vp::CtrlKind::CheckBox: {
+        auto* b = static_cast<QCheckBox*>(w);
+        b->setChecked(vp::detail::toDouble(c->value) != 0);
+        b->setText(label);
+        break;
+      }
+      case vp::CtrlKind::CommandButton:
+        static_cast<QPushButton*>(w)->setText(label);
+        break;
+      case vp::CtrlKind::Led: {
+        bool on = vp::detail::toDouble(c->value) != 0;
+        int d = std::min(c->width, c->height);
+        style += QStringLiteral("border-radius: %1px; border: 1px solid #202020; background-color: %2;")
+                     .arg(d / 2)
+                     .arg(on ? QStringLiteral("#20e020") : QStringLiteral("#304030"));
+        w->setFixedSize(d, d);
+        break;
+      }
+      case vp::CtrlKind::Tab: {
+        auto* tabs = static_cast<QTabWidget*>(w);
+        if (std::holds_alternative<int>(c->value)) tabs->setCurrentIndex(std::get<int>(c->value));
+        for (std::size_t i = 0; i < c->pages.size() && static_cast<int>(i) < tabs->count(); ++i)
+          if (const vp::Panel* page = vp::findPanel(c->pages[i])) tabs->setTabText(static_cast<int>(i), qs(page->title));
+        break;
+      }
+      case vp::CtrlKind::Decoration:
+        static_cast<QGroupBox*>(w)->setTitle(label);
+        break;
+      default:
+        break;
+    }
+    if (c->kind != vp::CtrlKind::Graph && c->kind != vp::CtrlKind::Table && c->kind != vp::CtrlKind::Tab)
+      w->setStyleSheet(style);
+    w->setEnabled(!c->dimmed);
+    w->setVisible(c->visible);
+    if (QLabel* l = cv->second.label) {
+      l->setText(label);
+      l->setVisible(c->visible && !label.isEmpty());
+      l->setEnabled(!c->dimmed);
+    }
+    updating_ = wasUpdating;
+  }
+
+  std::map<int, PanelView> views_;
+  std::vector<QPointer<QWidget>> doomed_;  // discarded windows awaiting their deletion
+  bool updating_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
+  // The application object lives as long as the process: a later backend (tests make
+  // several) uses the same one, and widgets of a finished backend may outlive it briefly.
+  static QApplication* app = nullptr;
+  if (!QCoreApplication::instance()) {
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v && *v;
+    };
+    // QApplication ends the process when it finds no display; refuse instead.
+    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return nullptr;
+    app = new QApplication(argc, argv);
+  } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    return nullptr;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);  // the program ends the loop itself
+  (void)app;
+  return std::make_unique<QtBackend>();
+}
+
+QWidget* panelWindow(int panel) { return active ? active->window(panel) : nullptr; }
+QWidget* controlWidget(int panel, int control) { return active ? active->control(panel, control) : nullptr; }
+
+}  // namespace vpqt

@@ -1,0 +1,26 @@
+// The Qt desktop backend: every loaded panel a real window built from the UI core, user
+// actions written into the core and delivered to the bound callbacks, Qt dialogs for the
+// popups, QApplication's event loop for RunUserInterface.
+#pragma once
+
+#include "platform/ui/backend.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace vpqt {
+
+// Makes the desktop backend, with a QApplication when none exists yet (kept for the rest
+// of the process). Null when no display can be had (no QT_QPA_PLATFORM, DISPLAY or
+// WAYLAND_DISPLAY) or when a non-GUI application object already exists.
+// argc and argv must outlive the backend.
+std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv);
+
+// For tests and the other Qt views: the window of a top-level panel (a tab page: its page
+// widget), and the widget that shows a control; null when the Qt backend is not the
+// installed one or the handle names nothing.
+QWidget* panelWindow(int panel);
+QWidget* controlWidget(int panel, int control);
+
+}  // namespace vpqt

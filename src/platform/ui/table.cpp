@@ -1,0 +1,465 @@
+// Table control model and the userint.h table calls.
+#include "platform/ui/table.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool toInt(const vp::Value& v, int& out) {
+  if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
+  if (auto d = std::get_if<double>(&v)) {
+    if (!std::isfinite(*d) || *d >= 2147483648.0 || *d <= -2147483649.0) return false;
+    out = static_cast<int>(*d);
+    return true;
+  }
+  return false;
+}
+
+constexpr int maxPrecision = 15;
+
+}  // namespace
+
+TableModel::TableModel() = default;
+TableModel::~TableModel() = default;
+
+std::shared_ptr<TableModel> TableModel::fromResource(const nlohmann::json& control) {
+  auto t = std::make_shared<TableModel>();
+  if (!control.is_object()) return t;
+  auto cols = control.find("columns");
+  if (cols != control.end() && cols->is_array()) {
+    for (const auto& c : *cols) {
+      if (static_cast<int>(t->columns_.size()) >= maxColumns) break;
+      Column col;
+      if (c.is_object()) {
+        if (auto f = c.find("title"); f != c.end() && f->is_string()) col.title = f->get<std::string>();
+        if (auto f = c.find("width"); f != c.end() && f->is_number()) {
+          double w = f->get<double>();
+          if (w >= 0 && w <= 10000) col.width = static_cast<int>(w);
+        }
+        if (auto f = c.find("type"); f != c.end() && f->is_string())
+          col.isText = f->get<std::string>() == "string" || f->get<std::string>() == "text";
+        if (auto f = c.find("precision"); f != c.end() && f->is_number()) {
+          double p = f->get<double>();
+          if (p >= 0 && p <= maxPrecision) col.precision = static_cast<int>(p);
+        }
+        if (auto f = c.find("format"); f != c.end() && f->is_number_integer()) {
+          long long v = f->get<long long>();
+          if (v >= fmt::general && v <= fmt::fixedDecimal) col.format = static_cast<int>(v);
+        }
+        if (auto f = c.find("textColor"); f != c.end() && f->is_number_integer())
+          col.textColour = static_cast<int>(f->get<long long>() & 0x1FFFFFF);
+      }
+      t->columns_.push_back(std::move(col));
+    }
+  }
+  if (auto r = control.find("rows"); r != control.end() && r->is_number_integer()) {
+    long long n = r->get<long long>();
+    if (n > 0 && n <= maxRows) t->insertRows(0, static_cast<int>(n), -1);
+  }
+  return t;
+}
+
+template <class F>
+void TableModel::notify(F&& f) {
+  auto ls = listeners_;
+  for (Listener* l : ls) f(*l);
+}
+
+void TableModel::addListener(Listener* l) {
+  if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
+    listeners_.push_back(l);
+}
+
+void TableModel::removeListener(Listener* l) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+int TableModel::setAttribute(int attr, const vp::Value& value) {
+  if (attr != attr::numColumns) return uiErr::invalidAttribute;
+  int n = 0;
+  if (!toInt(value, n)) return uiErr::typeMismatch;
+  return setColumnCount(n);
+}
+
+int TableModel::getAttribute(int attr, vp::Value& value) const {
+  if (attr != attr::numColumns) return uiErr::invalidAttribute;
+  value = columnCount();
+  return 0;
+}
+
+TableModel::Cell TableModel::newCell(int col, int cellType) const {
+  const Column& c = columns_[static_cast<std::size_t>(col)];
+  Cell cell;
+  cell.isText = cellType == cellType::string || (cellType == -1 && c.isText);
+  cell.precision = static_cast<int16_t>(c.precision);
+  cell.format = static_cast<int8_t>(c.format);
+  cell.textColour = c.textColour;
+  cell.bgColour = c.bgColour;
+  return cell;
+}
+
+int TableModel::insertRows(int index, int count, int cellType) {
+  if (index < 0 || index > rowCount() || count < 0) return uiErr::invalidIndex;
+  if (cellType != -1 && cellType != cellType::numeric && cellType != cellType::string)
+    return uiErr::invalidIndex;
+  if (count == 0) return 0;
+  if (count > maxRows - rowCount()) return uiErr::outOfMemory;
+  std::vector<Cell> proto;
+  proto.reserve(columns_.size());
+  for (int c = 0; c < columnCount(); ++c) proto.push_back(newCell(c, cellType));
+  notify([&](Listener& l) { l.rowsAboutToBeInserted(index, count); });
+  rows_.insert(rows_.begin() + index, static_cast<std::size_t>(count), proto);
+  notify([&](Listener& l) { l.rowsInserted(index, count); });
+  return 0;
+}
+
+int TableModel::deleteRows(int index, int count) {
+  if (index < 0 || index > rowCount()) return uiErr::invalidIndex;
+  if (count == -1) count = rowCount() - index;
+  if (count < 0 || count > rowCount() - index) return uiErr::invalidIndex;
+  if (count == 0) return 0;
+  notify([&](Listener& l) { l.rowsAboutToBeRemoved(index, count); });
+  if (index == 0 && count == rowCount()) {
+    std::vector<std::vector<Cell>>().swap(rows_);
+  } else {
+    rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+  }
+  notify([&](Listener& l) { l.rowsRemoved(index, count); });
+  return 0;
+}
+
+int TableModel::setColumnCount(int count) {
+  if (count < 0 || count > maxColumns) return uiErr::invalidIndex;
+  int old = columnCount();
+  if (count == old) return 0;
+  notify([&](Listener& l) { l.columnsAboutToChange(old, count); });
+  columns_.resize(static_cast<std::size_t>(count));
+  for (auto& r : rows_) {
+    if (count < old) {
+      r.resize(static_cast<std::size_t>(count));
+    } else {
+      for (int c = old; c < count; ++c) r.push_back(newCell(c, -1));
+    }
+  }
+  notify([&](Listener& l) { l.columnsChanged(old, count); });
+  return 0;
+}
+
+int TableModel::setNumber(int row, int col, double v) {
+  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  c.isText = false;
+  c.number = v;
+  c.text.clear();
+  notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
+  return 0;
+}
+
+int TableModel::setText(int row, int col, const std::string& v) {
+  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  c.isText = true;
+  c.text = v;
+  notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
+  return 0;
+}
+
+int TableModel::applyCellAttribute(Cell& c, int attr, const vp::Value& v) {
+  int i = 0;
+  if (!toInt(v, i)) return uiErr::typeMismatch;
+  switch (attr) {
+    case attr::textColor: c.textColour = i & 0x1FFFFFF; return 0;
+    case attr::textBgColor: c.bgColour = i & 0x1FFFFFF; return 0;
+    case attr::cellPrecision:
+      if (i < 0 || i > maxPrecision) return uiErr::invalidIndex;
+      c.precision = static_cast<int16_t>(i);
+      return 0;
+    case attr::cellNumericFormat:
+      if (i < fmt::general || i > fmt::fixedDecimal) return uiErr::invalidIndex;
+      c.format = static_cast<int8_t>(i);
+      return 0;
+    default: return uiErr::invalidAttribute;
+  }
+}
+
+int TableModel::setCellAttribute(int row, int col, int attr, const vp::Value& v) {
+  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  // applyCellAttribute changes nothing when it refuses the value.
+  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  int r = applyCellAttribute(c, attr, v);
+  if (r < 0) return r;
+  notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
+  return 0;
+}
+
+bool TableModel::rangeOk(int top, int left, int height, int width) const {
+  if (top < 0 || left < 0 || height < 0 || width < 0) return false;
+  return static_cast<long long>(top) + height <= rowCount() &&
+         static_cast<long long>(left) + width <= columnCount();
+}
+
+int TableModel::setRangeNumbers(int top, int left, int height, int width, const double* values,
+                                int order) {
+  if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
+  if (order != arrayOrder::rowMajor && order != arrayOrder::columnMajor) return uiErr::invalidIndex;
+  if (height == 0 || width == 0) return 0;
+  if (!values) return uiErr::invalidIndex;
+  for (int r = 0; r < height; ++r) {
+    auto& row = rows_[static_cast<std::size_t>(top + r)];
+    for (int c = 0; c < width; ++c) {
+      std::size_t k = order == arrayOrder::rowMajor
+                          ? static_cast<std::size_t>(r) * width + c
+                          : static_cast<std::size_t>(c) * height + r;
+      Cell& cell = row[static_cast<std::size_t>(left + c)];
+      cell.isText = false;
+      cell.number = values[k];
+      cell.text.clear();
+    }
+  }
+  notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
+  return 0;
+}
+
+int TableModel::setRangeTexts(int top, int left, int height, int width, const char* const* values,
+                              int order) {
+  if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
+  if (order != arrayOrder::rowMajor && order != arrayOrder::columnMajor) return uiErr::invalidIndex;
+  if (height == 0 || width == 0) return 0;
+  if (!values) return uiErr::invalidIndex;
+  for (int r = 0; r < height; ++r) {
+    auto& row = rows_[static_cast<std::size_t>(top + r)];
+    for (int c = 0; c < width; ++c) {
+      std::size_t k = order == arrayOrder::rowMajor
+                          ? static_cast<std::size_t>(r) * width + c
+                          : static_cast<std::size_t>(c) * height + r;
+      Cell& cell = row[static_cast<std::size_t>(left + c)];
+      cell.isText = true;
+      cell.text = values[k] ? values[k] : "";
+    }
+  }
+  notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
+  return 0;
+}
+
+int TableModel::setRangeAttribute(int top, int left, int height, int width, int attr,
+                                  const vp::Value& v) {
+  if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
+  Cell probe;
+  int r = applyCellAttribute(probe, attr, v);
+  if (r < 0) return r;
+  if (height == 0 || width == 0) return 0;
+  for (int i = 0; i < height; ++i)
+    for (int c = 0; c < width; ++c)
+      applyCellAttribute(rows_[static_cast<std::size_t>(top + i)][static_cast<std::size_t>(left + c)], attr, v);
+  notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
+  return 0;
+}
+
+int TableModel::setColumnAttribute(int col, int attr, const vp::Value& v) {
+  if (col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  Column& column = columns_[static_cast<std::size_t>(col)];
+  if (attr == attr::labelText) {
+    auto s = std::get_if<std::string>(&v);
+    if (!s) return uiErr::typeMismatch;
+    if (column.title != *s) {
+      column.title = *s;
+      notify([&](Listener& l) { l.headerChanged(col, col); });
+    }
+    return 0;
+  }
+  Cell probe;
+  int r = applyCellAttribute(probe, attr, v);
+  if (r < 0) return r;
+  switch (attr) {
+    case attr::textColor: column.textColour = probe.textColour; break;
+    case attr::textBgColor: column.bgColour = probe.bgColour; break;
+    case attr::cellPrecision: column.precision = probe.precision; break;
+    case attr::cellNumericFormat: column.format = probe.format; break;
+    default: break;
+  }
+  for (auto& row : rows_) applyCellAttribute(row[static_cast<std::size_t>(col)], attr, v);
+  if (rowCount() > 0) notify([&](Listener& l) { l.cellsChanged(0, col, rowCount() - 1, col); });
+  return 0;
+}
+
+std::string TableModel::formatNumber(double v, int format, int precision) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+  precision = std::clamp(precision, 0, maxPrecision);
+  char buf[400];  // "%.15f" of 1e308 fits
+  int n = 0;
+  switch (format) {
+    case fmt::general: {
+      auto res = std::to_chars(buf, buf + sizeof buf, v);
+      n = res.ec == std::errc() ? static_cast<int>(res.ptr - buf) : 0;
+      break;
+    }
+    case fmt::scientific: n = std::snprintf(buf, sizeof buf, "%.*e", precision, v); break;
+    default: n = std::snprintf(buf, sizeof buf, "%.*f", precision, v); break;
+  }
+  if (n < 0) n = 0;
+  if (n >= static_cast<int>(sizeof buf)) n = sizeof buf - 1;
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string TableModel::cellText(int row, int col) const {
+  const Cell& c = cell(row, col);
+  if (c.isText) return c.text;
+  return formatNumber(c.number, c.format, c.precision);
+}
+
+// ---------------------------------------------------------------------------------------
+// The userint.h calls (rows and columns from 1).
+
+namespace vp {
+TableModel* tableOf(int panel, int control, int& err) {
+  if (!findPanel(panel)) { err = uiErr::invalidPanel; return nullptr; }
+  Control* c = findControl(panel, control);
+  if (!c || c->kind != CtrlKind::Table) { err = uiErr::invalidControl; return nullptr; }
+  if (!c->table) c->table = std::make_shared<TableModel>();
+  err = 0;
+  return c->table.get();
+}
+}  // namespace vp
+
+namespace {
+// A 1-based cell made 0-based; out-of-table numbers become -1 (refused by the model).
+int zeroBased(int oneBased) { return oneBased >= 1 ? oneBased - 1 : -1; }
+
+// A 1-based range with rectSize::toEdge sizes made 0-based and explicit; false when it
+// cannot name cells of the table.
+bool resolveRange(const TableModel& t, Rect r, int& top, int& left, int& height, int& width) {
+  if (r.top < 1 || r.left < 1) return false;
+  top = r.top - 1;
+  left = r.left - 1;
+  height = r.height == rectSize::toEdge ? t.rowCount() - top : r.height;
+  width = r.width == rectSize::toEdge ? t.columnCount() - left : r.width;
+  return height >= 0 && width >= 0;
+}
+}  // namespace
+
+Point MakePoint(int x, int y) { return Point{x, y}; }
+Rect MakeRect(int top, int left, int height, int width) { return Rect{top, left, height, width}; }
+
+int InsertTableRows(int panel, int control, int index, int numberOfRows, int cellType) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  if (index != -1 && index < 1) return uiErr::invalidIndex;
+  int at = index == -1 ? t->rowCount() : index - 1;
+  return t->insertRows(at, numberOfRows, cellType);
+}
+
+int DeleteTableRows(int panel, int control, int index, int numberOfRows) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  if (index < 1) return uiErr::invalidIndex;
+  return t->deleteRows(index - 1, numberOfRows);
+}
+
+int GetNumTableRows(int panel, int control, int* rows) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  if (rows) *rows = t->rowCount();
+  return 0;
+}
+
+int SetTableCellVal(int panel, int control, Point cell, int value) {
+  return SetTableCellVal(panel, control, cell, static_cast<double>(value));
+}
+
+int SetTableCellVal(int panel, int control, Point cell, double value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  return t->setNumber(zeroBased(cell.y), zeroBased(cell.x), value);
+}
+
+int SetTableCellVal(int panel, int control, Point cell, const char* value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  return t->setText(zeroBased(cell.y), zeroBased(cell.x), value ? value : "");
+}
+
+int GetTableCellVal(int panel, int control, Point cell, double* value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  int r = zeroBased(cell.y), c = zeroBased(cell.x);
+  if (r < 0 || r >= t->rowCount() || c < 0 || c >= t->columnCount()) return uiErr::invalidIndex;
+  const TableModel::Cell& x = t->cell(r, c);
+  if (x.isText) return uiErr::typeMismatch;
+  if (value) *value = x.number;
+  return 0;
+}
+
+int GetTableCellVal(int panel, int control, Point cell, char* value, std::size_t capacity) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  int r = zeroBased(cell.y), c = zeroBased(cell.x);
+  if (r < 0 || r >= t->rowCount() || c < 0 || c >= t->columnCount()) return uiErr::invalidIndex;
+  if (value && capacity > 0) {
+    std::string s = t->cellText(r, c);
+    std::size_t n = std::min(s.size(), capacity - 1);
+    s.copy(value, n);
+    value[n] = '\0';
+  }
+  return 0;
+}
+
+int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  return t->setCellAttribute(zeroBased(cell.y), zeroBased(cell.x), attribute, vp::Value{value});
+}
+
+int SetTableCellRangeVals(int panel, int control, Rect range, const double* values, int order) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  int top, left, height, width;
+  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
+  return t->setRangeNumbers(top, left, height, width, values, order);
+}
+
+int SetTableCellRangeVals(int panel, int control, Rect range, const char* const* values, int order) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  int top, left, height, width;
+  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
+  return t->setRangeTexts(top, left, height, width, values, order);
+}
+
+int SetTableCellRangeAttribute(int panel, int control, Rect range, int attribute, int value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  int top, left, height, width;
+  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
+  return t->setRangeAttribute(top, left, height, width, attribute, vp::Value{value});
+}
+
+int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  return t->setColumnAttribute(zeroBased(column), attribute, vp::Value{value});
+}
+
+int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  if (!t) return err;
+  return t->setColumnAttribute(zeroBased(column), attribute, vp::Value{std::string(value ? value : "")});
+}

@@ -1,0 +1,183 @@
+// Reading record files back: the header's kind digit, the scanning pattern of each kind
+// and layout, and one row per record line into the store.
+#include "records/recordfile.h"
+
+#include "live/display.h"
+#include "live/wind.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+
+enum class Pattern { third, wind, co, humidity };
+
+Pattern patternOf(uint8_t kind) {
+  switch (kind) {
+    case 1:
+    case 3:
+    case 6: return Pattern::third;
+    case 2: return Pattern::wind;
+    case 4: return Pattern::co;
+    default: return Pattern::humidity;
+  }
+}
+
+}  // namespace
+
+uint8_t headerMeterKind(const char* headerLine) {
+  FixedString<11> token;
+  Scan(headerLine ? headerLine : "", "%s", &token);
+  return static_cast<uint8_t>(static_cast<unsigned char>(token[1]) - '0');
+}
+
+const char* recordPattern(uint8_t meterKind, RecordLayout layout) {
+  const bool tab = layout == RecordLayout::tab;
+  if (layout == RecordLayout::none) return nullptr;
+  switch (patternOf(meterKind)) {
+    case Pattern::third: return tab ? "%d%s%s%f%s%f%s%f" : "%d%s%s%s%s%s%f%s%f%s%f";
+    case Pattern::wind: return tab ? "%d%s%s%f%s%f%s%f%s" : "%d%s%s%s%s%s%f%s%f%s%f%s";
+    case Pattern::co:
+    case Pattern::humidity: return tab ? "%d%s%s%f%s%f" : "%d%s%s%s%s%s%f%s%f";
+  }
+  return nullptr;
+}
+
+bool splitDateToken(const char* token, char separator, DateParts& out) {
+  out = DateParts{};
+  int16_t* part[3] = {&out.a, &out.b, &out.c};
+  int which = 0;
+  for (int i = 0; i < 12 && token[i] != '\0'; ++i) {
+    const char c = token[i];
+    if (c == separator && which < 2) {
+      ++which;
+      continue;
+    }
+    int16_t& p = *part[which];
+    p = static_cast<int16_t>(p * 10 + (static_cast<unsigned char>(c) - '0'));
+  }
+  return which == 2;
+}
+
+bool RecordReader::readLine(const char* line) {
+  const char* pattern = recordPattern(meterKind, layout);
+  if (!pattern) return false;
+  const bool tab = layout == RecordLayout::tab;
+  const Pattern p = patternOf(meterKind);
+  int filled = 0;
+  if (tab) {
+    switch (p) {
+      case Pattern::third:
+        filled = scanRecordLine(pattern, line, &recordNo, &dateToken, &timeToken, &temperature, &unitToken,
+                                &humidity, &humidityUnitToken, &third);
+        break;
+      case Pattern::wind:
+        filled = scanRecordLine(pattern, line, &recordNo, &dateToken, &timeToken, &temperature, &unitToken,
+                                &humidity, &humidityUnitToken, &third, &windUnitToken);
+        break;
+      case Pattern::co:
+        filled = scanRecordLine(pattern, line, &recordNo, &dateToken, &timeToken, &temperature, &unitToken, &co);
+        break;
+      case Pattern::humidity:
+        filled = scanRecordLine(pattern, line, &recordNo, &dateToken, &timeToken, &temperature, &unitToken,
+                                &humidity);
+        break;
+    }
+  } else {
+    switch (p) {
+      case Pattern::third:
+        filled = scanRecordLine(pattern, line, &recordNo, &commaToken, &dateToken, &commaToken, &timeToken,
+                                &commaToken, &temperature, &unitToken, &humidity, &humidityUnitToken, &third);
+        break;
+      case Pattern::wind:
+        filled = scanRecordLine(pattern, line, &recordNo, &commaToken, &dateToken, &commaToken, &timeToken,
+                                &commaToken, &temperature, &unitToken, &humidity, &humidityUnitToken, &third,
+                                &windUnitToken);
+        break;
+      case Pattern::co:
+        filled = scanRecordLine(pattern, line, &recordNo, &commaToken, &dateToken, &commaToken, &timeToken,
+                                &commaToken, &temperature, &unitToken, &co);
+        break;
+      case Pattern::humidity:
+        filled = scanRecordLine(pattern, line, &recordNo, &commaToken, &dateToken, &commaToken, &timeToken,
+                                &commaToken, &temperature, &unitToken, &humidity);
+        break;
+    }
+  }
+  if (filled < 4) return false;
+
+  // Rows that would address the store outside its elements, or carry no usable date.
+  DateParts date, time;
+  if (recordNo < 1 || recordNo > liveStoreSize || !splitDateToken(dateToken.c_str(), '-', date) ||
+      !splitDateToken(timeToken.c_str(), ':', time) || date.b < 1 || date.b > 12 || date.c < 1 || date.c > 31) {
+    ++rowsSkipped;
+    return true;
+  }
+
+  const int e = recordNo - 1;
+  LiveRecordStore& s = store;
+  s.recTemperature[e] = temperature;
+  switch (p) {
+    case Pattern::third:
+      s.recHumidity[e] = humidity;
+      if (meterKind == 1) s.recCo2[e] = third;
+      else if (meterKind == 3) s.recVoc[e] = third;
+      else s.recHcho[e] = third;
+      break;
+    case Pattern::wind:
+      s.recHumidity[e] = humidity;
+      s.recWindSpeed[e] = third;
+      break;
+    case Pattern::co: s.recCo[e] = co; break;
+    case Pattern::humidity: s.recHumidity[e] = humidity; break;
+  }
+  s.recTempUnit[e] = (unitToken[0] == 'c' || unitToken[1] == 'c') ? 'c' : 'f';
+
+  if (p == Pattern::wind) {
+    std::string_view name = windUnitToken.view();
+    if (!tab) {
+      if (!name.empty() && name.front() == ',') name.remove_prefix(1);
+      if (!name.empty() && name.back() == ',') name.remove_suffix(1);
+    }
+    for (int u = 0; u < windUnit::count; ++u)
+      if (name == windUnitNames[u]) s.recWindUnit[e] = static_cast<int8_t>(u);
+  }
+
+  s.tblRecordNo[e] = recordNo;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.a, date.b, date.c);
+  s.setDateText(e, text);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.a, time.b, time.c);
+  s.setTimeText(e, text);
+
+  const double t = toChartTime(date.a, date.b, date.c, time.a, time.b, time.c);
+  if (firstRow) {
+    firstChartTime = t;
+    firstRow = false;
+  } else {
+    lastChartTime = t;
+  }
+  ++rowsStored;
+  if (recordNo > highestRecordNo) highestRecordNo = recordNo;
+  return true;
+}
+
+bool RecordReader::interval(double& seconds) const {
+  const int count = n();
+  if (rowsStored < 2 || count <= 1) return false;
+  seconds = (lastChartTime - firstChartTime) / (count - 1);
+  return true;
+}
+
+uint8_t readRecordHeader(int fileHandle, char* lineBuf, std::size_t capacity) {
+  if (ReadLine(fileHandle, lineBuf, capacity, recordLineMax) < 0 && capacity > 0) lineBuf[0] = '\0';
+  return headerMeterKind(lineBuf);
+}
+
+void readRecordRows(int fileHandle, RecordReader& reader, char* lineBuf, std::size_t capacity) {
+  if (reader.layout == RecordLayout::none) return;
+  while (ReadLine(fileHandle, lineBuf, capacity, recordLineMax) >= 0) {
+    if (!reader.readLine(lineBuf)) break;
+  }
+}

@@ -1,0 +1,258 @@
+// The Save and Open commands of the main panel and the display of an opened file.
+#include "records/records.h"
+
+#include "link/logger.h"
+#include "link/reply.h"
+#include "live/display.h"
+#include "live/reading.h"
+#include "live/wind.h"
+#include "platform/fileio/formatio.h"
+#include "platform/ui/userint.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+RecordFilesState recordFiles;
+
+void resetRecordFiles() {
+  RecordFilesState& r = recordFiles;
+  r.filePath.clear();
+  r.lineBuf.fill('\0');
+  r.loadedCount = 0;
+  r.loadedInterval.reset();
+}
+
+namespace {
+
+constexpr const char* fileTypes = "ASCII files(*.txt);*.csv";
+constexpr const char* errorTitle = "ERROR MESSAGE";
+
+int chooseFile(const char* title, int allowCancel, int allowMakeDirectory) {
+  FixedString<260>& path = recordFiles.filePath;
+  int r = FileSelectPopup("", "*.txt", fileTypes, title, 0, 0, 0, allowCancel, allowMakeDirectory, path.data());
+  path.sync();
+  return r;
+}
+
+void status(const char* text) { SetCtrlVal(panels.mainPanel, recordCtrl::statusLine, text); }
+
+void reportFileError(const char* what, int err) {
+  std::string text = std::string(what) + " " + recordFiles.filePath.c_str() + ": " + std::strerror(err);
+  MessagePopup(errorTitle, text.c_str());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Save
+
+int cSaveFileCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  int r = chooseFile(languageTexts.wSaveFile.c_str(), 2, 2);
+  if (r == fileSel::existingFile)
+    r = ConfirmPopup("Warning", "File existing! Do you want to recover it\xA1\x48");
+  if (r != fileSel::newFile && r != 1) return 0;
+
+  const char* path = recordFiles.filePath.c_str();
+  const RecordLayout layout = layoutOfFileName(path);
+  if (layout == RecordLayout::none) {
+    MessagePopup("Warning", "Only .txt and .csv record files can be written.");
+    return 0;
+  }
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    reportFileError("Cannot write", errno);
+    status("Save file failed.");
+    return 0;
+  }
+  status("Saving file !");
+  const RecordFileSource src{layout, liveReading.meterKind, liveReading.meterModel.data(), &liveStore, liveStore.recCount,
+                             liveStore.recWriteIndex};
+  bool ok = writeRecordFile(f, src);
+  int err = ok ? 0 : errno;
+  stateFlags.clear(stateBit::downloadDone);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    reportFileError("Cannot write", err);
+    status("Save file failed.");
+    return 0;
+  }
+  status("Save file completed.");
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Open
+
+int cOpenFileCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  int r = chooseFile("Open File", 1, 1);
+  if (r != fileSel::existingFile && r != fileSel::newFile) return 0;
+
+  const char* path = recordFiles.filePath.c_str();
+  int fh = CVI_OpenFile(path, fileMode::readOnly, fileAction::openOnly, fileType::ascii);
+  if (fh < 0) {
+    reportFileError("Cannot open", errno);
+    return 0;
+  }
+
+  // Pause and make the next live sample start a new series.
+  liveTick.acquiring = 0;
+  liveTick.firstSample = 1;
+  liveStore.plotIndex = -1;
+  liveStore.recWriteIndex = 0;
+  liveStore.recCount = 0;
+  liveTick.tickCount = 0;
+  const int main = panels.mainPanel;
+  SetCtrlAttribute(main, recordCtrl::startPause, attr::labelText, "Resume");
+  status("Opening File");
+  DeleteGraphPlot(main, recordCtrl::graph, plotAll::all, refresh::delayedDraw);
+  DeleteTableRows(panels.tablePanel, recordCtrl::table, 1, -1);
+  SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::dimmed, 1);
+  SetCtrlAttribute(main, recordCtrl::windDisplay, attr::dimmed, 1);
+
+  char* lineBuf = recordFiles.lineBuf.data();
+  const std::size_t lineCap = recordFiles.lineBuf.size();
+  const uint8_t kind = readRecordHeader(fh, lineBuf, lineCap);
+  const RecordLayout layout = layoutOfFileName(path);
+  liveReading.meterKind = kind;
+
+  SetCtrlAttribute(panels.tablePanel, recordCtrl::table, attr::numColumns, kind == 0 || kind == 4 ? 5 : 6);
+  if (kind == 1 || kind == 3 || kind == 6 || kind == 4) SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::dimmed, 0);
+  if (kind == 2) SetCtrlAttribute(main, recordCtrl::windDisplay, attr::dimmed, 0);
+
+  RecordReader reader(liveStore, kind, layout);
+  readRecordRows(fh, reader, lineBuf, lineCap);
+
+  if (reader.rowsStored > 0) liveDisplay.seriesStartTime = reader.firstChartTime;
+  const int n = reader.n();
+  // The table shows n rows: the Excel export takes this as its row count while paused.
+  liveStore.pausedRowCount = n;
+  double iv = 0;
+  std::optional<double> interval;
+  if (reader.interval(iv)) interval = iv;
+  recordFiles.loadedCount = n;
+  recordFiles.loadedInterval = interval;
+  showLoadedRecords(n, interval);
+
+  status("Open file completed.");
+  CVI_CloseFile(fh);
+  meterState.eId.clear();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing the loaded rows
+
+void showLoadedRecords(int n, std::optional<double> interval) {
+  if (n < 0) n = 0;
+  if (n > liveStoreSize) n = liveStoreSize;
+  const int main = panels.mainPanel, table = panels.tablePanel;
+  const int graph = recordCtrl::graph, tc = recordCtrl::table;
+  LiveRecordStore& s = liveStore;
+  const uint8_t kind = liveReading.meterKind;
+
+  // Chart: temperature placed in time on the bottom axis, humidity and the third channel
+  // by element on the top axis.
+  SetCtrlAttribute(main, graph, attr::activeXAxis, axis::bottom);
+  SetCtrlAttribute(main, graph, attr::xAxisOffset, liveDisplay.seriesStartTime);
+  // Rows all at one time (or going back in time) give no usable gain: keep the chart's.
+  if (interval && std::isfinite(*interval) && *interval > 0)
+    SetCtrlAttribute(main, graph, attr::xAxisGain, *interval);
+  auto plot = [&](const double* values, int colour) {
+    if (n > 0)
+      PlotY(main, graph, values, n, dataType::doubleT, plotStyle::thinLine, pointStyle::emptyCircle,
+            lineStyle::solid, 1, colour);
+  };
+  SetCtrlAttribute(main, graph, attr::activeYAxis, axis::left);
+  plot(s.recTemperature.data(), colour::green);
+  SetCtrlAttribute(main, graph, attr::activeXAxis, axis::top);
+  if (kind != 4) plot(s.recHumidity.data(), colour::yellow);
+  SetCtrlAttribute(main, graph, attr::activeYAxis, axis::right);
+  const double* third = nullptr;
+  switch (kind) {
+    case 1: third = s.recCo2.data(); break;
+    case 2: third = s.recWindSpeed.data(); break;
+    case 3: third = s.recVoc.data(); break;
+    case 6: third = s.recHcho.data(); break;
+    case 4: third = s.recCo.data(); break;
+    default: break;
+  }
+  if (third) plot(third, colour::blue);
+
+  // Data table: n rows, filled a column at a time.
+  auto column = [&](int c) { return MakeRect(1, c, n, 1); };
+  if (n > 0) {
+    InsertTableRows(table, tc, -1, n, -1);
+    for (int i = 0; i < n; ++i) recordFiles.numberCells[i] = s.tblRecordNo[i];
+    SetTableCellRangeVals(table, tc, column(1), recordFiles.numberCells.data(), arrayOrder::rowMajor);
+    SetTableCellRangeVals(table, tc, column(2), s.tblDatePtr.data(), arrayOrder::rowMajor);
+    SetTableCellRangeVals(table, tc, column(3), s.tblTimePtr.data(), arrayOrder::rowMajor);
+    SetTableCellRangeVals(table, tc, column(4), s.recTemperature.data(), arrayOrder::rowMajor);
+    SetTableCellRangeVals(table, tc, column(5), s.recHumidity.data(), arrayOrder::rowMajor);
+  }
+  const bool celsius = s.recTempUnit[0] == 'c';
+  SetTableColumnAttribute(table, tc, 4, attr::labelText, celsius ? "Temp.(oC)" : "Temp.(oF)");
+  const char* leftName = celsius ? "Temperature(oC) Humidity(%)" : "Temperature(oF) Humidity(%)";
+  const char* rightName = "";
+
+  struct ThirdColumn {
+    int column;
+    std::string title;
+    int precision, format;
+    const double* cells;
+    const char* label;  // of the third-channel display, or null
+  };
+  std::optional<ThirdColumn> tc3;
+  switch (kind) {
+    case 1:
+      rightName = "ppm";
+      tc3 = ThirdColumn{6, "CO2(ppm)", 0, fmt::fixed, s.recCo2.data(), "CO2"};
+      break;
+    case 2:
+      rightName = "WindSpeed";
+      tc3 = ThirdColumn{6, std::string("WindSpeed(") + windUnitName(s.recWindUnit[0]) + ")", 1,
+                        fmt::fixedDecimal, s.recWindSpeed.data(), nullptr};
+      break;
+    case 3:
+      rightName = "ppm";
+      tc3 = ThirdColumn{6, "VOC(ppm)", 0, fmt::fixed, s.recVoc.data(), "VOC"};
+      break;
+    case 6:
+      rightName = "ppm";
+      tc3 = ThirdColumn{6, "HCHO(ppm)", 2, fmt::fixed, s.recHcho.data(), "HCHO"};
+      break;
+    case 4:
+      rightName = "ppm";
+      tc3 = ThirdColumn{5, "CO(ppm)", 0, fmt::fixed, s.recCo.data(), "CO"};
+      SetCtrlAttribute(table, tc, attr::numColumns, 5);
+      leftName = celsius ? "Temperature(oC)" : "Temperature(oF)";
+      SetCtrlAttribute(main, recordCtrl::humidityDisplay, attr::dimmed, 1);
+      break;
+    default: break;
+  }
+  if (tc3) {
+    SetTableColumnAttribute(table, tc, tc3->column, attr::labelText, tc3->title.c_str());
+    if (n > 0) {
+      SetTableCellRangeAttribute(table, tc, column(tc3->column), attr::cellPrecision, tc3->precision);
+      SetTableCellRangeAttribute(table, tc, column(tc3->column), attr::cellNumericFormat, tc3->format);
+      SetTableCellRangeVals(table, tc, column(tc3->column), tc3->cells, arrayOrder::rowMajor);
+    }
+    if (tc3->label) SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::labelText, tc3->label);
+  }
+
+  // Axis names: the right y axis is still the active one.
+  SetCtrlAttribute(main, graph, attr::yName, rightName);
+  SetCtrlAttribute(main, graph, attr::activeYAxis, axis::left);
+  SetCtrlAttribute(main, graph, attr::yName, leftName);
+  liveDisplay.yAxisRightName = rightName;
+  liveDisplay.yAxisLeftName = leftName;
+}

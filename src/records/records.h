@@ -1,0 +1,41 @@
+// The record-file commands: Save (cSaveFileCallBack) writes the live records as a .txt or
+// .csv record file, Open (cOpenFileCallBack) reads one back into the store, pauses live
+// acquisition and shows the rows in the chart and the data table (showLoadedRecords).
+#pragma once
+
+#include "common/fixedstring.h"
+#include "live/store.h"
+#include "records/recordfile.h"
+
+#include <array>
+#include <optional>
+
+// Controls the commands use (main panel unless named).
+namespace recordCtrl {
+constexpr int statusLine = 18;
+constexpr int startPause = 21;
+constexpr int graph = 10;
+constexpr int thirdDisplay = 32;
+constexpr int windDisplay = 30;
+constexpr int humidityDisplay = 34;
+constexpr int table = 2;  // on the data-table panel
+}  // namespace recordCtrl
+
+struct RecordFilesState {
+  FixedString<260> filePath;           // the path of the last file dialog (also printed by the report)
+  std::array<char, 80> lineBuf{};      // the current line of an open: at most 78 characters
+  // What the last open found, for the shell and tests.
+  int loadedCount = 0;                 // n
+  std::optional<double> loadedInterval;
+  // Record numbers as the table's numeric cells take them.
+  std::array<double, liveStoreSize> numberCells{};
+};
+extern RecordFilesState recordFiles;
+void resetRecordFiles();
+
+int cSaveFileCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cOpenFileCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Shows elements 0 to n - 1 of the store in the chart and the data table for `meterKind`;
+// the interval (seconds per record) is the chart's x gain, kept as it is when missing.
+void showLoadedRecords(int n, std::optional<double> interval);

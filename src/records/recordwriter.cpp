@@ -1,0 +1,251 @@
+// Writing record files: header, record lines and trailers, byte for byte as existing
+// files of the meter family look, with CR LF line ends. Numbers are formatted without the
+// C locale's help (to_chars), so a desktop locale with a decimal comma cannot change a file.
+#include "records/recordfile.h"
+
+#include "live/wind.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr const char* knownModels[] = {"ZAN41617", "ZAN40357", "ZAN41693", "ZAN41645",
+                                       "ZAN40369", "ZAN40326", "ZAN43219", "ZAN40384K"};
+
+// The kind's third value after temperature (and humidity).
+enum class Third { none, co2, voc, hcho, wind, co };
+
+struct KindFormat {
+  int digit;        // header digit
+  bool humidity;
+  Third third;
+  int precision;    // of the third value
+  const char* tabHeader;
+  const char* commaHeader;
+};
+
+const KindFormat& formatOf(uint8_t kind) {
+  static const KindFormat k0{0, true, Third::none, 0,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit)"};
+  static const KindFormat k1{1, true, Third::co2, 0,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    CO2",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),CO2,(unit)"};
+  static const KindFormat k2{2, true, Third::wind, 1,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t   WindSpeed",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),WindSpeed,(unit)"};
+  static const KindFormat k3{3, true, Third::voc, 0,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    VOC",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),VOC,(unit)"};
+  static const KindFormat k4{4, false, Third::co, 0,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    CO",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),CO,(unit)"};
+  static const KindFormat k6{6, true, Third::hcho, 2,
+                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    HCHO",
+                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),HCHO,(unit)"};
+  switch (kind) {
+    case 1: return k1;
+    case 2: return k2;
+    case 3: return k3;
+    case 4: return k4;
+    case 6: return k6;
+    default: return k0;
+  }
+}
+
+// A line under construction; record lines are far below its size.
+class Line {
+ public:
+  void clear() { len_ = 0; }
+  std::string_view view() const { return {buf_, len_}; }
+
+  void put(char c) {
+    if (len_ < sizeof buf_) buf_[len_++] = c;
+  }
+  void put(std::string_view s) {
+    for (char c : s) put(c);
+  }
+  // printf "%<width>d", or "%0<width>d" when zero is set (zeros after the sign).
+  void integer(long long v, int width, bool zero) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, v < 0 ? -v : v);
+    int n = static_cast<int>(r.ptr - digits) + (v < 0 ? 1 : 0);
+    if (!zero)
+      for (int i = n; i < width; ++i) put(' ');
+    if (v < 0) put('-');
+    if (zero)
+      for (int i = n; i < width; ++i) put('0');
+    put(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+  }
+  // printf "%<width>.<precision>f".
+  void fixed(double v, int width, int precision) {
+    char text[400];  // the longest double in fixed form has 309 integer digits
+    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision);
+    std::size_t n = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - text) : 0;
+    for (int i = static_cast<int>(n); i < width; ++i) put(' ');
+    put(std::string_view(text, n));
+  }
+
+ private:
+  char buf_[2048];
+  std::size_t len_ = 0;
+};
+
+void header(Line& l, const KindFormat& f, RecordLayout layout) {
+  std::string_view h = layout == RecordLayout::tab ? f.tabHeader : f.commaHeader;
+  // Every header begins with "#%d": the digit, then the rest.
+  l.put('#');
+  l.integer(f.digit, 0, false);
+  l.put(h.substr(3));
+  l.put("\r\n");
+}
+
+void record(Line& l, const KindFormat& f, RecordLayout layout, const LiveRecordStore& s, int i) {
+  const bool tab = layout == RecordLayout::tab;
+  const int32_t date = s.recDate[i], time = s.recTime[i];
+  l.integer(i + 1, 5, false);
+  l.put(tab ? "\t" : ",\t");
+  l.integer(date >> 16, 4, false);
+  l.put('-');
+  l.integer((date >> 8) & 0xFF, 2, true);
+  l.put('-');
+  l.integer(date & 0xFF, 2, true);
+  l.put(tab ? "\t" : " , ");
+  l.integer(time >> 16, 2, true);
+  l.put(':');
+  l.integer((time >> 8) & 0xFF, 2, true);
+  l.put(':');
+  l.integer(time & 0xFF, 2, true);
+  l.put(tab ? "   \t" : " , ");
+  l.fixed(s.recTemperature[i], 6, 1);
+  // A unit never set would be a NUL byte in the file: a blank stands in for it.
+  char unit = s.recTempUnit[i] == '\0' ? ' ' : s.recTempUnit[i];
+  if (tab) {
+    l.put(unit);
+  } else {
+    l.put(',');
+    l.put(unit);
+    l.put(',');
+  }
+  if (f.humidity) {
+    if (tab) l.put(' ');
+    l.fixed(s.recHumidity[i], 6, 1);
+    l.put(tab ? "%" : ",%,");
+  }
+  double third = 0;
+  const char* unitName = "ppm";
+  switch (f.third) {
+    case Third::none: break;
+    case Third::co2: third = s.recCo2[i]; break;
+    case Third::voc: third = s.recVoc[i]; break;
+    case Third::hcho: third = s.recHcho[i]; break;
+    case Third::co: third = s.recCo[i]; break;
+    case Third::wind:
+      third = s.recWindSpeed[i];
+      unitName = windUnitName(s.recWindUnit[i]);
+      break;
+  }
+  if (f.third != Third::none) {
+    if (tab) l.put(' ');
+    l.fixed(third, 6, f.precision);
+    if (!tab) l.put(',');
+    l.put(unitName);
+    if (!tab) l.put(',');
+  }
+  if (tab) l.put('\t');
+}
+
+// Writes the file line by line into a sink: sink(view) returns false on a failed write.
+template <class Sink>
+bool emit(const RecordFileSource& src, Sink&& sink) {
+  if (src.layout == RecordLayout::none || !src.store) return true;
+  const KindFormat& f = formatOf(src.meterKind);
+  const char* model = meterModelText(src.meterModel ? src.meterModel : "", src.meterKind);
+  Line l;
+  header(l, f, src.layout);
+  if (!sink(l.view())) return false;
+  const int count = src.recCount > liveStoreSize ? liveStoreSize : src.recCount;
+  for (int i = 0; i < count; ++i) {
+    l.clear();
+    record(l, f, src.layout, *src.store, i);
+    if (i == 0 && model) {
+      l.put("  MACHINE_SERIAL = ");
+      l.put(model);
+    } else if (i == 1) {
+      l.put("  Total_Records= ");
+      l.integer(src.recWriteIndex, 0, false);
+    }
+    l.put("\r\n");
+    if (!sink(l.view())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RecordLayout layoutOfFileName(const char* path) {
+  if (!path) return RecordLayout::none;
+  std::size_t len = std::strlen(path);
+  if (len < 3) return RecordLayout::none;
+  char key[3];
+  for (int i = 0; i < 3; ++i) {
+    char c = path[len - 3 + i];
+    key[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view k(key, 3);
+  if (k == "txt") return RecordLayout::tab;
+  if (k == "csv") return RecordLayout::comma;
+  return RecordLayout::none;
+}
+
+const char* meterModelText(const char* model, int kind) {
+  if (model) {
+    for (const char* m : knownModels)
+      if (std::strcmp(model, m) == 0) return m;
+  }
+  switch (kind) {
+    case 0:
+    case 1: return "416xx";
+    case 3:
+    case 4:
+    case 6: return "403xx";
+    case 2: return "432xx";
+    default: return nullptr;
+  }
+}
+
+std::string formatRecordFile(const RecordFileSource& src) {
+  std::string out;
+  if (src.layout != RecordLayout::none) out.reserve(80 + static_cast<std::size_t>(src.recCount) * 80);
+  emit(src, [&](std::string_view v) {
+    out.append(v);
+    return true;
+  });
+  return out;
+}
+
+bool writeRecordFile(std::FILE* stream, const RecordFileSource& src) {
+  if (!stream) {
+    errno = EBADF;
+    return false;
+  }
+  // Lines gather in a block that goes out whole: one write call per 64 KiB.
+  std::string block;
+  block.reserve(1 << 16);
+  auto flush = [&] {
+    if (block.empty()) return true;
+    bool ok = std::fwrite(block.data(), 1, block.size(), stream) == block.size();
+    block.clear();
+    return ok;
+  };
+  bool ok = emit(src, [&](std::string_view v) {
+    block.append(v);
+    return block.size() < (1 << 16) - 256 || flush();
+  });
+  ok = ok && flush();
+  ok = ok && std::fflush(stream) == 0;
+  return ok && !std::ferror(stream);
+}

@@ -1,0 +1,72 @@
+// The communication-settings dialog: the user picks the meter's COM port; OK reopens the
+// port with the fixed settings and saves the choice for the next start.
+#include "link/logger.h"
+#include "live/tick.h"
+#include "platform/serial/rs232.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+namespace {
+constexpr const char* kResourceFile = "Vetra.UIR";
+constexpr const char* kStateFile = "Vetra.ini";
+constexpr int kComPanel = 4, kComPortControl = 5, kComState = 1;
+}  // namespace
+
+int cSettingCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  liveSample.noReplyCount = 0;
+  panels.comPanel = LoadPanel(0, kResourceFile, kComPanel);
+  if (panels.comPanel < 0) return -1;
+  localCommSetWindow();
+  DisplayPanel(panels.comPanel);
+  return 0;
+}
+
+int pSettingCallBack(int panel, int event, void*, int, int) {
+  if (event == evt::close) {
+    SavePanelState(panel, kStateFile, kComState);
+    HidePanel(panel);
+  }
+  return 0;
+}
+
+// Reopens the port when the choice differs from the open one. A start-up that opened no
+// port leaves a number in comPort all the same, so "no port open" also counts as differing.
+int cOkCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  int port = 0;
+  GetCtrlVal(panels.comPanel, kComPortControl, &port);
+  const bool noPortOpen = !meterPortOpen();
+  if (port != com.comPort || comConfig::baud != com.comBaud || noPortOpen) {
+    const int err = openMeterPort(port);
+    if (err < 0) {
+      MessagePopup(languageTexts.warn1.c_str(), GetRS232ErrorString(err));
+    } else {
+      if (port != com.comPort && !noPortOpen) CloseCom(com.comPort);
+      com.comPort = port;
+      com.comBaud = comConfig::baud;
+      com.comParity = comConfig::parity;
+      com.comDataBits = comConfig::dataBits;
+      com.comStopBits = comConfig::stopBits;
+      armMeterPort(port);
+      stateFlags.clear(stateBit::idKnown | stateBit::settingsKnown);
+    }
+  }
+  SavePanelState(panels.comPanel, kStateFile, kComState);
+  DiscardPanel(panels.comPanel);
+  return 0;
+}
+
+int cCancelCallBack(int, int, int event, void*, int, int) {
+  if (event == evt::commit) DiscardPanel(panels.comPanel);
+  return 0;
+}
+
+// The serial settings are fixed at 19200 8N1; these controls are shown and saved only.
+int sPortNoCallBack(int, int, int, void*, int, int) { return 0; }
+int sBaudRateCallBack(int, int, int, void*, int, int) { return 0; }
+int sDataBitsCallBack(int, int, int, void*, int, int) { return 0; }
+int sParityCallBack(int, int, int, void*, int, int) { return 0; }
+int sStopBitsCallBack(int, int, int, void*, int, int) { return 0; }

@@ -1,0 +1,152 @@
+// Start-up and shut-down of the program: panels, settings and language texts, the meter's
+// serial port, the start values of the other modules and the logger block.
+#include "shell/vetra.h"
+
+#include "link/link.h"
+#include "link/logger.h"
+#include "link/loggersetup.h"
+#include "link/loggerview.h"
+#include "link/reply.h"
+#include "live/reading.h"
+#include "platform/clock/utility.h"
+#include "platform/serial/rs232.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/clock.h"
+#include "shell/local.h"
+
+#include <cstdio>
+
+PanelHandles panels;
+ComSettings com;
+
+void traceMessage(const char*) {}
+void traceWarning(const char*) {}
+
+namespace {
+constexpr const char* kResourceFile = "Vetra.UIR";
+constexpr const char* kStateFile = "Vetra.ini";
+constexpr int kMainPanel = 1, kTablePanel = 6, kComPanel = 4, kMainMenuBar = 1;
+constexpr int kComPortControl = 5;
+constexpr int kTimeDisplay = 2, kDateDisplay = 3, kStartButton = 21;
+constexpr int kTableControl = 2, kTableMenuItem = -4;
+}  // namespace
+
+int openMeterPort(int port) {
+  return OpenComConfig(port, "", comConfig::baud, comConfig::parity, comConfig::dataBits,
+                       comConfig::stopBits, comConfig::queueSize, comConfig::queueSize);
+}
+
+void armMeterPort(int port) {
+  SetComTime(port, comConfig::timeout);
+  FlushInQ(port);
+  FlushOutQ(port);
+  InstallComCallback(port, comEvt::eventChar, 0, '\r', comReceiveCallBack, nullptr);
+}
+
+namespace vetra {
+
+void appInit() {
+  localInit();
+  localized();
+  localMainWindow();
+
+  // Only the port number of the saved dialog state is used; no state means no port.
+  panels.comPanel = LoadPanel(0, kResourceFile, kComPanel);
+  if (panels.comPanel >= 0) {
+    if (RecallPanelState(panels.comPanel, kStateFile, 1) < 0) {
+      DiscardPanel(panels.comPanel);
+    } else {
+      int port = 0;
+      GetCtrlVal(panels.comPanel, kComPortControl, &port);
+      com.comPort = port;
+      com.comBaud = comConfig::baud;
+      com.comParity = comConfig::parity;
+      com.comDataBits = comConfig::dataBits;
+      com.comStopBits = comConfig::stopBits;
+
+      int err = openMeterPort(com.comPort);
+      if (err < 0) {
+        for (com.comPort = comConfig::firstScanPort; com.comPort <= comConfig::lastScanPort;
+             ++com.comPort) {
+          err = openMeterPort(com.comPort);
+          if (err >= 0) break;
+        }
+      }
+      if (err >= 0) {
+        armMeterPort(com.comPort);
+      } else {
+        char text[300];
+        std::snprintf(text, sizeof text, "COM1 ~ COM%d  %s", comConfig::lastScanPort,
+                      GetRS232ErrorString(err));
+        MessagePopup(languageTexts.warn1.c_str(), text);
+      }
+      DiscardPanel(panels.comPanel);
+    }
+  }
+
+  loggerSetup.setStartMode = 0;
+  loggerSetup.setSamplePoints = 3;
+  loggerSetup.setSampleRate = 5;
+  loggerSetup.setUnit = sLocal.defaultUnit == 1 ? 'I' : 'M';
+  meterState.eUnit = loggerSetup.setUnit;
+  pendingCommands.pendingStop = 0;
+  pendingCommands.pendingStart = 0;
+  loggerStore.loggerReadings = 0;
+  loggerStore.loggerCount = 0;
+  resetChartView();
+
+  if (allocateLoggerStore()) loggerView.tableWindowOpen = 0;
+}
+
+int main(int /*argc*/, char* argv[]) {
+  if (InitRunTimeEngine(nullptr, argv, nullptr) == 0) return -1;
+  panels.mainPanel = LoadPanel(0, kResourceFile, kMainPanel);
+  if (panels.mainPanel < 0) return -1;
+  panels.tablePanel = LoadPanel(0, kResourceFile, kTablePanel);
+  if (panels.tablePanel < 0) return -1;
+  panels.mainMenuBar = LoadMenuBar(panels.mainPanel, kResourceFile, kMainMenuBar);
+  if (panels.mainMenuBar < 0) return -1;
+
+  appInit();
+  // Without the logger block the program has nowhere to put downloaded records.
+  if (!loggerStore.allocated()) return -1;
+
+  meterState.eSampleRate = 5;
+  SetCtrlVal(panels.mainPanel, kDateDisplay, dateStr());
+  SetCtrlVal(panels.mainPanel, kTimeDisplay, TimeStr());
+  SetCtrlAttribute(panels.mainPanel, kStartButton, attr::labelText, "Pause");
+  linkInit();
+  HideBuiltInCtrlMenuItem(panels.tablePanel, kTableControl, kTableMenuItem);
+
+  DisplayPanel(panels.mainPanel);
+  RunUserInterface();
+  DiscardPanel(panels.mainPanel);
+  return 0;
+}
+
+void resetShell() {
+  panels = PanelHandles{};
+  com = ComSettings{};
+}
+
+}  // namespace vetra
+
+void shutDown() {
+  // DiscardPanel refuses a handle that holds no panel, so never-opened dialogs are skipped.
+  DiscardPanel(panels.comPanel);
+  DiscardPanel(panels.loggerPanel);
+  QuitUserInterface(0);
+}
+
+int pMonitorCallBack(int, int event, void*, int, int) {
+  if (event == evt::close) shutDown();
+  return 0;
+}
+
+int cExitCallBack(int, int, int event, void*, int, int) {
+  if (event == evt::commit) shutDown();
+  return 0;
+}
+
+bool meterPortOpen() { return com.comPort > 0 && GetInQLen(com.comPort) >= 0; }
