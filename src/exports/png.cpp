@@ -6,8 +6,6 @@
 // or module data (the open file and the row table), so nothing it relies on is clobbered.
 #include "exports/png.h"
 
-#include <climits>
-#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>

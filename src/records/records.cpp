@@ -32,10 +32,13 @@ namespace {
 constexpr const char* fileTypes = "ASCII files(*.txt);*.csv";
 constexpr const char* errorTitle = "ERROR MESSAGE";
 
+// The dialog's path replaces filePath only when a file was chosen, so that a cancelled
+// dialog leaves the path of the last file for the record-table report.
 int chooseFile(const char* title, int allowCancel, int allowMakeDirectory) {
-  FixedString<260>& path = recordFiles.filePath;
-  int r = FileSelectPopup("", "*.txt", fileTypes, title, 0, 0, 0, allowCancel, allowMakeDirectory, path.data());
-  path.sync();
+  FixedString<260> chosen;
+  int r = FileSelectPopup("", "*.txt", fileTypes, title, 0, 0, 0, allowCancel, allowMakeDirectory, chosen.data());
+  chosen.sync();
+  if (r == fileSel::existingFile || r == fileSel::newFile) recordFiles.filePath = chosen.view();
   return r;
 }
 

@@ -419,6 +419,11 @@ TEST_F(RecordCommands, NothingChangesWhenTheDialogIsCancelledOrTheFileIsMissing)
   EXPECT_EQ(liveStore.recWriteIndex, 2);
   EXPECT_EQ(meterState.eId, "KEEP");
   EXPECT_EQ(statusText(), "");
+  // The path of the last chosen file stays for the record-table report.
+  EXPECT_EQ(recordFiles.filePath, path("nowhere.txt"));
+  answerFile(fileSel::noFile, "");
+  cOpenFileCallBack(panels.mainPanel, 6, evt::commit, nullptr, 0, 0);
+  EXPECT_EQ(recordFiles.filePath, path("nowhere.txt"));
 }
 
 TEST_F(RecordCommands, UnknownExtensionReadsNoRowsButStillPauses) {
@@ -545,7 +550,9 @@ TEST_F(RecordCommands, FixtureFilesMatchAFreshSaveAndReadBack) {
       EXPECT_NEAR(liveStore.recTemperature[i], -5.25 + i * 1.37, 0.05 + 1e-9);
       EXPECT_EQ(liveStore.recTempUnit[i], f.unit);
       EXPECT_NEAR(liveStore.recHumidity[i], 12.3 + i * 7.77, 0.05 + 1e-9);
-      if (f.kind == 1) EXPECT_NEAR(liveStore.recCo2[i], 380 + i * 111, 0.5);
+      if (f.kind == 1) {
+        EXPECT_NEAR(liveStore.recCo2[i], 380 + i * 111, 0.5);
+      }
       if (f.kind == 2 && i < 11) {
         EXPECT_NEAR(liveStore.recWindSpeed[i], i * 3.3, 0.05 + 1e-9);
         EXPECT_EQ(liveStore.recWindUnit[i], f.windUnit);
@@ -629,12 +636,16 @@ TEST_F(RecordCommands, LiveSamplesSavedAndOpenedGiveTheSameValues) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(liveStore.recTemperature[i], sampled[i].t, 0.05 + 1e-9);
         EXPECT_EQ(liveStore.recTempUnit[i], sampled[i].unit);
-        if (kind != 4) EXPECT_NEAR(liveStore.recHumidity[i], sampled[i].h, 0.05 + 1e-9);
+        if (kind != 4) {
+          EXPECT_NEAR(liveStore.recHumidity[i], sampled[i].h, 0.05 + 1e-9);
+        }
         const double third = kind == 1 ? liveStore.recCo2[i] : kind == 2 ? liveStore.recWindSpeed[i]
                            : kind == 3 ? liveStore.recVoc[i] : kind == 4 ? liveStore.recCo[i]
                            : kind == 6 ? liveStore.recHcho[i] : 0.0;
         EXPECT_NEAR(third, sampled[i].third, tol3 + 1e-9);
-        if (kind == 2) EXPECT_EQ(liveStore.recWindUnit[i], sampled[i].wind);
+        if (kind == 2) {
+          EXPECT_EQ(liveStore.recWindUnit[i], sampled[i].wind);
+        }
       }
       // The live table showed day first; the file's rows read back year first.
       EXPECT_STREQ(liveStore.tblDatePtr[0], "2024-06-15");

@@ -578,11 +578,21 @@ TEST_F(RecordFileTest, RoundTripEveryKindAndLayout) {
       for (int i = 0; i < count; ++i) {
         EXPECT_NEAR(back->recTemperature[i], store->recTemperature[i], 0.05 + 1e-9);
         EXPECT_EQ(back->recTempUnit[i], store->recTempUnit[i]);
-        if (kind != 4) EXPECT_NEAR(back->recHumidity[i], store->recHumidity[i], 0.05 + 1e-9);
-        if (kind == 1) EXPECT_NEAR(back->recCo2[i], store->recCo2[i], 0.5);
-        if (kind == 3) EXPECT_NEAR(back->recVoc[i], store->recVoc[i], 0.5);
-        if (kind == 6) EXPECT_NEAR(back->recHcho[i], store->recHcho[i], 0.005 + 1e-9);
-        if (kind == 4) EXPECT_NEAR(back->recCo[i], store->recCo[i], 0.5);
+        if (kind != 4) {
+          EXPECT_NEAR(back->recHumidity[i], store->recHumidity[i], 0.05 + 1e-9);
+        }
+        if (kind == 1) {
+          EXPECT_NEAR(back->recCo2[i], store->recCo2[i], 0.5);
+        }
+        if (kind == 3) {
+          EXPECT_NEAR(back->recVoc[i], store->recVoc[i], 0.5);
+        }
+        if (kind == 6) {
+          EXPECT_NEAR(back->recHcho[i], store->recHcho[i], 0.005 + 1e-9);
+        }
+        if (kind == 4) {
+          EXPECT_NEAR(back->recCo[i], store->recCo[i], 0.5);
+        }
         if (kind == 2) {
           EXPECT_NEAR(back->recWindSpeed[i], store->recWindSpeed[i], 0.05 + 1e-9);
           EXPECT_EQ(back->recWindUnit[i], store->recWindUnit[i]);

@@ -268,7 +268,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   }
   void keyPressEvent(QKeyEvent* e) override {
     QCustomPlot::keyPressEvent(e);
-    vp::dispatchControlEvent(panel_, control_, evt::keyPress, vpqt::keyCodeOf(*e), 0);
+    vpqt::deliverKeyPress(panel_, control_, vpqt::keyCodeOf(*e));
   }
   void focusInEvent(QFocusEvent* e) override {
     QCustomPlot::focusInEvent(e);
@@ -368,6 +368,11 @@ int keyCodeOf(const QKeyEvent& e) {
   const QString t = e.text();
   if (t.size() == 1 && t.at(0).unicode() >= 0x20 && t.at(0).unicode() < 0x7F) return t.at(0).unicode();
   return e.key() & 0xFFFFFF;
+}
+
+void deliverKeyPress(int panel, int control, int keyCode) {
+  if (vp::dispatchControlEvent(panel, control, evt::keyPress, keyCode, 0) == 0)
+    vp::dispatchPanelEvent(panel, evt::keyPress, keyCode, 0);
 }
 
 QWidget* createGraphView(int panel, int control, GraphModel& model, QWidget* parent) {

@@ -13,6 +13,9 @@ namespace vpqt {
 // The engine's key code of a key press: key::savePng for F12, the character for a printable
 // ASCII key, Qt's key number otherwise.
 int keyCodeOf(const QKeyEvent& e);
+// A key press on a control: its callback first; unless that returns non-zero (keeps the
+// key), the panel's callback too, so a window-wide key such as F12 works on any control.
+void deliverKeyPress(int panel, int control, int keyCode);
 
 QWidget* createGraphView(int panel, int control, GraphModel& model, QWidget* parent);
 }  // namespace vpqt

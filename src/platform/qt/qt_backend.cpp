@@ -44,7 +44,14 @@
 namespace vpqt {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+// Program texts are UTF-8, except the full-width question mark of the save and open
+// confirmations, which comes as the two Big5 bytes 0xA1 0x48.
+QString qs(const std::string& s) {
+  if (s.find("\xA1\x48") == std::string::npos) return QString::fromStdString(s);
+  std::string t = s;
+  for (std::size_t at; (at = t.find("\xA1\x48")) != std::string::npos;) t.replace(at, 2, "\xEF\xBC\x9F");
+  return QString::fromStdString(t);
+}
 
 QString colourName(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name(); }
 

@@ -120,7 +120,7 @@ class TableView : public QTableView {
   // Each handler delivers its event last: the callback may discard the panel and this view.
   void keyPressEvent(QKeyEvent* e) override {
     QTableView::keyPressEvent(e);
-    vp::dispatchControlEvent(panel_, control_, evt::keyPress, vpqt::keyCodeOf(*e), 0);
+    vpqt::deliverKeyPress(panel_, control_, vpqt::keyCodeOf(*e));
   }
   void focusInEvent(QFocusEvent* e) override {
     QTableView::focusInEvent(e);

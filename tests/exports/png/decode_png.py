@@ -2,7 +2,7 @@
 
 The chunk list, header fields and text chunks are read straight from the bytes (CRCs
 checked); the pixels come from PIL, decoded independently of the writer under test.
-Usage: decode_png.py FILE
+Usage: decode_png.py FILE [--summary]   (--summary: colour count instead of every pixel)
 """
 import json
 import struct
@@ -59,6 +59,9 @@ if len(idat) >= 2:
 im = Image.open(path)
 im.load()
 out["mode"] = im.mode
-out["pixels"] = [list(p) if isinstance(p, tuple) else [p] for p in im.getdata()]
-out["rgb"] = [list(p) for p in im.convert("RGB").getdata()]
+if "--summary" in sys.argv[2:]:
+    out["distinct_colours"] = len(im.convert("RGB").getcolors(maxcolors=1 << 24))
+else:
+    out["pixels"] = [list(p) if isinstance(p, tuple) else [p] for p in im.getdata()]
+    out["rgb"] = [list(p) for p in im.convert("RGB").getdata()]
 print(json.dumps(out))

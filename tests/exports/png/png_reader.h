@@ -43,10 +43,11 @@ inline Check pngcheck(const std::string& path) {
 }
 
 // decode_png.py's view of a file; null on failure (the test then fails with its output).
-inline nlohmann::json decode(const std::string& path) {
+// summary: the number of distinct colours instead of every pixel (for large images).
+inline nlohmann::json decode(const std::string& path, bool summary = false) {
   CommandResult r = runCommand(std::string(VETRA_SYSTEM_PYTHON) + " " +
                                quoted(VETRA_SOURCE_DIR "/tests/exports/png/decode_png.py") + " " +
-                               quoted(path));
+                               quoted(path) + (summary ? " --summary" : ""));
   nlohmann::json j = nlohmann::json::parse(r.output, nullptr, false);
   if (r.status != 0 || j.is_discarded() || j.contains("error")) {
     ADD_FAILURE() << "decoding " << path << " failed: " << r.output;

@@ -35,11 +35,26 @@ int recordEvent(int, int control, int event, void*, int data1, int) {
   return 0;
 }
 
-const ExternalFunction kFunctions[] = {{"chartCallBack", recordEvent}, {"tableCallBack", recordEvent}};
+std::vector<int> panelKeys;
+
+int recordPanelEvent(int, int event, void*, int data1, int) {
+  if (event == evt::keyPress) panelKeys.push_back(data1);
+  return 0;
+}
+
+// The chart's callback keeps the key 'k' (returns 1), so the panel does not get it.
+int chartEvent(int panel, int control, int event, void* data, int data1, int data2) {
+  recordEvent(panel, control, event, data, data1, data2);
+  return event == evt::keyPress && data1 == 'k' ? 1 : 0;
+}
+
+const ExternalFunction kFunctions[] = {{"chartCallBack", chartEvent},
+                                       {"tableCallBack", recordEvent},
+                                       {"panelCallBack", nullptr, recordPanelEvent}};
 
 const char* kResource = R"json({
   "panels": [{
-    "id": 1, "title": "Main", "width": 900, "height": 700,
+    "id": 1, "title": "Main", "width": 900, "height": 700, "callback": "panelCallBack",
     "controls": [
       {"id": 10, "kind": "graph", "label": "Chart", "top": 0, "left": 0, "width": 600, "height": 400,
        "callback": "chartCallBack", "graph": {"xName": "Time", "xTime": true, "yRightVisible": true}},
@@ -57,6 +72,7 @@ class Views : public ::testing::Test {
   void SetUp() override {
     app();
     events.clear();
+    panelKeys.clear();
     vt::installTestBackend();
     RegisterExternalFunctions(kFunctions);
     vt::writeResourceFixture(kResource);
@@ -175,13 +191,17 @@ TEST_F(Views, KeysReachTheCallbacks) {
   QCustomPlot* p = makePlot();
   QTest::keyClick(p, Qt::Key_F12);
   QTest::keyClick(p, Qt::Key_A);
+  QTest::keyClick(p, Qt::Key_K);
   QTableView* v = makeTable();
   QTest::keyClick(v, Qt::Key_F12);
   std::vector<std::pair<int, int>> keys;
   for (const Event& e : events)
     if (e.event == evt::keyPress) keys.emplace_back(e.control, e.data1);
-  const std::vector<std::pair<int, int>> expected = {{10, key::savePng}, {10, 'a'}, {2, key::savePng}};
+  const std::vector<std::pair<int, int>> expected = {
+      {10, key::savePng}, {10, 'a'}, {10, 'k'}, {2, key::savePng}};
   EXPECT_EQ(keys, expected);
+  // Then the panel's callback, for every key the control's callback did not keep.
+  EXPECT_EQ(panelKeys, (std::vector<int>{key::savePng, 'a', key::savePng}));
 }
 
 TEST_F(Views, TableRowsFollowAppendsAndWrites) {

@@ -74,14 +74,12 @@ TEST(PngMainWindow, SavedOffscreenAndReadBack) {
 
   pngtest::Check c = pngtest::pngcheck(path);
   EXPECT_TRUE(c.ok) << c.text;
-  nlohmann::json j = pngtest::decode(path);
+  nlohmann::json j = pngtest::decode(path, true);
   ASSERT_FALSE(j.is_null());
   EXPECT_EQ(j["width"], p->width);
   EXPECT_EQ(j["height"], p->height);
   EXPECT_EQ(j["mode"], "RGB");
-  std::set<std::vector<int>> colours;
-  for (const auto& px : j["pixels"]) colours.insert(px.get<std::vector<int>>());
-  EXPECT_GT(colours.size(), 8u) << "a drawn window, not a blank";
+  EXPECT_GT(j["distinct_colours"].get<int>(), 8) << "a drawn window, not a blank";
   EXPECT_EQ(j["texts"].size(), 2u);
 
   // Kept beside the test's working folder for a person to look at.

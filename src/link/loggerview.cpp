@@ -1,0 +1,302 @@
+// The logger chart and the data-table window.
+#include "link/loggerview.h"
+
+#include "exports/panelpng.h"
+#include "link/link.h"
+#include "link/logger.h"
+#include "link/reply.h"
+#include "live/chart.h"
+#include "platform/ui/userint.h"
+#include "shell/callbacks.h"
+#include "shell/clock.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+
+// The record-table report lives in the exports module. Its header switches the Print call
+// on; until it exists the button does nothing.
+#if __has_include("exports/prttable.h")
+#include "exports/prttable.h"
+#define VETRA_HAVE_RECORD_TABLE_REPORT 1
+#endif
+
+#include <algorithm>
+#include <cstddef>
+
+LoggerView loggerView;
+LoggerTableColumns loggerTableColumns;
+
+namespace {
+
+constexpr int kGraph = 10;  // main panel
+constexpr int kTable = 2;   // data-table window
+
+// Table columns, from 1.
+namespace col {
+constexpr int number = 1, date = 2, time = 3, temperature = 4, humidity = 5;
+}
+constexpr int kHumidityColumns = 5;  // the column count for a temperature and humidity logger
+constexpr LoggerClass kHumidityClass = 2;
+
+// The logger curves: the graph's own style numbers (a line through points drawn as empty
+// circles), solid for the first channel, dashed for the second.
+constexpr int kCurveStyle = 1;
+constexpr int kCurvePoint = pointStyle::emptyCircle;
+constexpr int kTemperatureColour = 0x00FF00, kTemperatureLabel = 0x008000;
+constexpr int kHumidityColour = 0xFFFF00, kHumidityLabel = 0x808000;
+constexpr const char* kLabelFont = "NIDialog";
+
+// 1900-01-01 to 2010-01-01 in seconds: a cRtc plus this is a chart time.
+constexpr uint32_t kChartTimeOfCRtcZero = 3471292800u;
+
+// Records held, as a count every array of the store and of the table can take.
+int32_t recordsHeld() {
+  if (!loggerStore.allocated()) return 0;
+  return std::clamp<int32_t>(getLoggerCount(), 0, static_cast<int32_t>(loggerLimits::slots));
+}
+
+int32_t viewFirstSlot() {
+  return std::clamp<int32_t>(loggerView.viewStart, 0, static_cast<int32_t>(loggerLimits::slots));
+}
+
+int graphAttr(int attribute, int value) {
+  return SetCtrlAttribute(panels.mainPanel, kGraph, attribute, value);
+}
+
+bool humidityClass() { return meterState.eDeviceId == kHumidityClass; }
+
+// The text colour of a value by its limits: low wins over high, black when neither holds.
+int32_t cellColour(double v, double high, int32_t highColour, double low, int32_t lowColour) {
+  int32_t c = colour::black;
+  if (v >= high) c = highColour;
+  if (v <= low) c = lowColour;
+  return c;
+}
+
+// Colours one column: black as a range, then each cell that is not black on its own.
+void colourColumn(int column, int32_t rows, const float* values, double high, int32_t highColour,
+                  double low, int32_t lowColour) {
+  const int tp = panels.tablePanel;
+  SetTableCellRangeAttribute(tp, kTable, MakeRect(1, column, rows, 1), attr::textColor,
+                             colour::black);
+  for (int32_t i = 0; i < rows; ++i) {
+    int32_t c = cellColour(values[i], high, highColour, low, lowColour);
+    if (c != colour::black)
+      SetTableCellAttribute(tp, kTable, MakePoint(column, i + 1), attr::textColor, c);
+  }
+}
+
+template <class T>
+void fillNumericColumn(int column, int32_t rows, const T* values) {
+  auto& scratch = loggerTableColumns.rangeValues;
+  for (int32_t i = 0; i < rows; ++i) scratch[static_cast<std::size_t>(i)] = static_cast<double>(values[i]);
+  SetTableCellRangeVals(panels.tablePanel, kTable, MakeRect(1, column, rows, 1), scratch.data(),
+                        arrayOrder::rowMajor);
+}
+
+}  // namespace
+
+void resetLoggerView() { loggerView = LoggerView{}; }
+
+// ---------------------------------------------------------------------------------------
+// Drawing.
+
+void resetChartView() {
+  loggerView.viewStart = 0;
+  loggerView.viewLength = 8000;
+}
+
+void setChartTimeAxis() {
+  const int p = panels.mainPanel;
+  graphAttr(attr::activeXAxis, axis::bottom);
+  graphAttr(attr::xAxisVisibleTop, 1);
+  const auto times = loggerStore.times();
+  const uint32_t first = times.empty() ? 0u : times[0];
+  // Unsigned arithmetic wraps modulo 2^32, as the chart time does after 2036.
+  const uint32_t chartTime = first + kChartTimeOfCRtcZero;
+  SetCtrlAttribute(p, kGraph, attr::xAxisOffset, static_cast<double>(chartTime));
+  SetCtrlAttribute(p, kGraph, attr::xAxisGain, static_cast<double>(meterState.eSampleRate));
+}
+
+void plotLoggerRecords() {
+  const int p = panels.mainPanel;
+  resetChartView();
+  setChartTimeAxis();
+  const int32_t start = viewFirstSlot();
+  const auto first = loggerStore.firstChannel();
+  const float labelHeight =
+      static_cast<std::size_t>(start) < first.size() ? static_cast<float>(first[static_cast<std::size_t>(start)]) : 0.0f;
+  checkUnitChar(meterState.eUnit);
+  DeleteGraphPlot(p, kGraph, plotAll::all, refresh::delayedDraw);
+
+  const int32_t count = std::min(recordsHeld(), static_cast<int32_t>(first.size()) - start);
+  if ((meterState.eSampleSensor & sensorBit::temperature) != 0 && count > 0) {
+    PlotY(p, kGraph, first.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
+          lineStyle::solid, 1, kTemperatureColour);
+    PlotText(p, kGraph, 0.0, labelHeight, languageTexts.wTemperature.c_str(), kLabelFont,
+             kTemperatureLabel, colour::transparent);
+  }
+  if ((meterState.eSampleSensor & sensorBit::humidity) != 0) plotLoggerHumidity();
+  loggerView.loggerTableStale = 1;
+  showCursorValues();
+  // A download that completes while the window is open is listed at once. An empty store
+  // leaves the table to whatever another view put there.
+  if (count > 0) fillLoggerTable();
+}
+
+void plotLoggerHumidity() {
+  const int p = panels.mainPanel;
+  resetChartView();
+  const int32_t start = viewFirstSlot();
+  const auto second = loggerStore.secondChannel();
+  const float labelHeight = static_cast<std::size_t>(start) < second.size()
+                                ? static_cast<float>(second[static_cast<std::size_t>(start)])
+                                : 0.0f;
+  graphAttr(attr::activeXAxis, axis::top);
+  graphAttr(attr::activeYAxis, axis::right);
+  graphAttr(attr::xAxisVisibleTop, 1);
+  // The second channel has room for 16,000 slots only.
+  const int32_t count = std::min(recordsHeld(), static_cast<int32_t>(second.size()) - start);
+  if (count > 0) {
+    PlotY(p, kGraph, second.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
+          lineStyle::dash, 1, kHumidityColour);
+    PlotText(p, kGraph, 0.0, labelHeight, languageTexts.wHumidity.c_str(), kLabelFont,
+             kHumidityLabel, colour::transparent);
+  }
+  graphAttr(attr::activeXAxis, axis::bottom);
+  graphAttr(attr::activeYAxis, axis::left);
+  loggerView.loggerTableStale = 1;
+}
+
+void setupLoggerChartAxes() {
+  switch (meterState.eDeviceId) {
+    case 1:  // temperature only: the right axis has no name
+      graphAttr(attr::activeYAxis, axis::right);
+      SetCtrlAttribute(panels.mainPanel, kGraph, attr::yName, "");
+      graphAttr(attr::activeYAxis, axis::left);
+      break;
+    case 2:  // temperature and humidity: humidity on the top and right axes
+      graphAttr(attr::activeYAxis, axis::right);
+      graphAttr(attr::yAxisVisibleRight, 1);
+      graphAttr(attr::activeXAxis, axis::top);
+      graphAttr(attr::xAxisVisibleTop, 1);
+      graphAttr(attr::activeYAxis, axis::left);
+      graphAttr(attr::activeXAxis, axis::bottom);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Data table.
+
+void setupLoggerTableColumns() {
+  if (humidityClass()) SetCtrlAttribute(panels.tablePanel, kTable, attr::numColumns, kHumidityColumns);
+}
+
+void fillLoggerTable() {
+  LoggerView& v = loggerView;
+  if (v.tableWindowOpen == 0 || v.loggerTableStale == 0) return;
+  v.loggerTableStale = 0;
+
+  const int tp = panels.tablePanel;
+  DeleteTableRows(tp, kTable, 1, -1);
+  const int32_t count = recordsHeld();
+  if (count == 0) return;  // an empty store leaves an empty table
+  InsertTableRows(tp, kTable, -1, count, -1);
+
+  LoggerTableColumns& t = loggerTableColumns;
+  const auto times = loggerStore.times();
+  const auto first = loggerStore.firstChannel();
+  const auto second = loggerStore.secondChannel();
+  const bool withHumidity = humidityClass();
+  const int32_t humidityRows = std::min(count, static_cast<int32_t>(second.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    t.loggerTblNo[k] = i + 1;
+    cRtc2Rtc(times[k], t.loggerTblDateText[k], t.loggerTblTimeText[k]);
+    t.loggerTblDatePtr[k] = t.loggerTblDateText[k].data();
+    t.loggerTblTimePtr[k] = t.loggerTblTimeText[k].data();
+    t.loggerTblTemperature[k] = static_cast<float>(first[k]);
+    if (withHumidity && i < humidityRows) t.loggerTblHumidity[k] = static_cast<float>(second[k]);
+  }
+
+  colourColumn(col::temperature, count, t.loggerTblTemperature.data(), v.tempHighLimit,
+               v.tempHighColour, v.tempLowLimit, v.tempLowColour);
+  if (withHumidity)
+    colourColumn(col::humidity, humidityRows, t.loggerTblHumidity.data(), v.rhHighLimit,
+                 v.rhHighColour, v.rhLowLimit, v.rhLowColour);
+
+  fillNumericColumn(col::number, count, t.loggerTblNo.data());
+  SetTableCellRangeVals(tp, kTable, MakeRect(1, col::date, count, 1), t.loggerTblDatePtr.data(),
+                        arrayOrder::rowMajor);
+  SetTableCellRangeVals(tp, kTable, MakeRect(1, col::time, count, 1), t.loggerTblTimePtr.data(),
+                        arrayOrder::rowMajor);
+  fillNumericColumn(col::temperature, count, t.loggerTblTemperature.data());
+  if (withHumidity) {
+    fillNumericColumn(col::humidity, humidityRows, t.loggerTblHumidity.data());
+    // Records beyond the second channel's room have no humidity: their cells stay empty.
+    if (count > humidityRows) {
+      static const std::array<const char*, LoggerTableColumns::rows> blanks = [] {
+        std::array<const char*, LoggerTableColumns::rows> a{};
+        a.fill("");
+        return a;
+      }();
+      SetTableCellRangeVals(tp, kTable, MakeRect(humidityRows + 1, col::humidity, count - humidityRows, 1),
+                            blanks.data(), arrayOrder::rowMajor);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Callbacks.
+
+int cEndCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  pendingCommands.pendingStop = 1;  // Q goes out at the next tick
+  plotLoggerRecords();
+  traceMessage(languageTexts.warn5.c_str());
+  return 0;
+}
+
+int cDataTableCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  loggerView.tableWindowOpen = 1;
+  localTableWindow();
+  DisplayPanel(panels.tablePanel);
+  setupLoggerTableColumns();
+  fillLoggerTable();
+  return 0;
+}
+
+int pTableCallBack(int panel, int event, void*, int eventData1, int) {
+  switch (event) {
+    case evt::keyPress:
+      if (eventData1 == key::savePng) savePanelPng(panel);
+      break;
+    case evt::close:
+      loggerView.tableWindowOpen = 0;
+      HidePanel(panels.tablePanel);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int cTableExitCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+  loggerView.tableWindowOpen = 0;
+  HidePanel(panels.tablePanel);
+  return 0;
+}
+
+int cTablePrintCallBack(int, int, int event, void*, int, int) {
+  if (event != evt::commit) return 0;
+#ifdef VETRA_HAVE_RECORD_TABLE_REPORT
+  reportAll();
+#endif
+  return 0;
+}
+
+int cTableProcessCallBack(int, int, int, void*, int, int) { return 0; }
