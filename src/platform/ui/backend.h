@@ -23,6 +23,39 @@ struct PanelImage {  // a rendered panel or control: 32-bit blue, green, red, un
   std::vector<unsigned char> pixels;  // width * 4 bytes a row
 };
 
+// How one print job goes out; the core fills it from the print attributes (print.h).
+struct PrintSettings {
+  std::string outputFile;        // a PDF file to write, no dialog; empty: the printer
+  bool dialog = false;           // printer only: show the print dialog first
+  bool landscape = false;        // page orientation
+  // pictures (PrintPanel)
+  bool scaleToPage = false;      // fit the page; false: the panel's size on the screen
+  bool visibleArea = false;      // only the part of the window on the screen
+  bool keepAspect = true;        // scaling keeps the panel's proportions
+  bool centred = false;          // the picture in the middle of the page, else top left
+  bool enlarge = false;          // scaling may also enlarge a picture smaller than the page
+  // text documents (PrintTextBuffer)
+  std::string fontName;          // empty or missing: a fixed-width system font
+  int fontSize = 10;             // points
+  bool wrapLines = false;        // a line wider than the page goes on below, else it is cut
+};
+
+// The printer a backend offers. Results: 0 done, else uiErr::printCancelled (the user
+// cancelled a dialog), printFailed, fileIo (the output file cannot be written) or noPrinter.
+// A text document is beginText, any number of addText (text with line ends and tabs), then
+// endText, which sends it out; an addText or endText without an open document fails.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // 0 or more: how many printers are installed (0: only a PDF file can be written);
+  // negative when nothing can be printed at all.
+  virtual int status() = 0;
+  virtual int printImage(int panel, const PanelImage& image, const PrintSettings& settings) = 0;
+  virtual int beginText(const PrintSettings& settings) = 0;
+  virtual int addText(const std::string& text) = 0;
+  virtual int endText() = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -45,6 +78,9 @@ class Backend {
   // Rendering for bitmaps and printing; false when nothing can be rendered.
   virtual bool renderPanel(int /*panel*/, PanelImage&) { return false; }
   virtual bool renderControl(int /*panel*/, int /*control*/, bool /*includeLabel*/, PanelImage&) { return false; }
+  // Printing: null when this backend cannot print (every print call then fails with
+  // uiErr::noPrinter). The backend owns the printer.
+  virtual Printer* printer() { return nullptr; }
 };
 
 // The installed backend (a do-nothing one until a backend is installed). The core owns it.
