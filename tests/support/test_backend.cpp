@@ -109,6 +109,46 @@ bool TestBackend::renderControl(int panel, int control, bool /*includeLabel*/, v
   return true;
 }
 
+int TestBackend::status() {
+  if (printStatus < 0 || !printVia) return printStatus;
+  return printVia->status();
+}
+
+int TestBackend::printImage(int panel, const vp::PanelImage& image, const vp::PrintSettings& settings) {
+  PrintRecord r;
+  r.image = true;
+  r.panel = panel;
+  r.width = image.width;
+  r.height = image.height;
+  r.settings = settings;
+  prints.push_back(r);
+  if (printResult < 0) return printResult;
+  return printVia ? printVia->printImage(panel, image, settings) : 0;
+}
+
+int TestBackend::beginText(const vp::PrintSettings& settings) {
+  PrintRecord r;
+  r.settings = settings;
+  prints.push_back(r);
+  int result = printResult < 0 ? printResult : printVia ? printVia->beginText(settings) : 0;
+  if (result < 0) prints.back().ended = true;  // no document was opened
+  return result;
+}
+
+int TestBackend::addText(const std::string& text) {
+  const int index = textCalls++;
+  if (prints.empty() || prints.back().image || prints.back().ended) return uiErr::printFailed;
+  if (index == textFailsAt) return uiErr::printFailed;
+  prints.back().text += text;
+  return printVia ? printVia->addText(text) : 0;
+}
+
+int TestBackend::endText() {
+  if (prints.empty() || prints.back().image || prints.back().ended) return uiErr::printFailed;
+  prints.back().ended = true;
+  return printVia ? printVia->endText() : 0;
+}
+
 TestBackend& installTestBackend() {
   vp::resetUserInterface();
   auto b = std::make_unique<TestBackend>();

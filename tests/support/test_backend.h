@@ -37,7 +37,17 @@ struct PromptAnswer {
   std::string text;
 };
 
-class TestBackend : public vp::Backend {
+// One print job the core handed to the test printer.
+struct PrintRecord {
+  bool image = false;           // PrintPanel; else a text document
+  int panel = 0;                // image: the panel printed
+  int width = 0, height = 0;    // image: the picture's size
+  vp::PrintSettings settings;
+  std::string text;             // text document: every text added, in order
+  bool ended = false;           // text document: endText was called
+};
+
+class TestBackend : public vp::Backend, public vp::Printer {
  public:
   // ---- what the program did
   std::vector<PopupRecord> popups;   // every popup, in order
@@ -54,6 +64,16 @@ class TestBackend : public vp::Backend {
   std::deque<vp::FileSelectAnswer> fileAnswers;
   vp::FileSelectAnswer defaultFile{0, ""};   // cancelled (fileSel::noFile)
   bool renderFails = false;                  // renderPanel / renderControl give false
+
+  // ---- printing: this backend is its own printer and records every job in `prints`.
+  std::vector<PrintRecord> prints;
+  int printStatus = 0;       // status(): printers installed; negative: nothing can print
+  int printResult = 0;       // negative: printImage and beginText fail with it
+  int textFailsAt = -1;      // the addText call with this index (0: the first) fails
+  int textCalls = 0;         // addText calls so far
+  // When set, each print call that did not fail here is also handed to it and its result
+  // counts (tests: the Qt printer writing a PDF file).
+  vp::Printer* printVia = nullptr;
 
   // ---- the event loop: run() performs these in order, stopping early once quit() was
   // called, then returns the quit code (0 when nothing quit). Actions are consumed.
@@ -74,6 +94,13 @@ class TestBackend : public vp::Backend {
   // state, same bytes.
   bool renderPanel(int panel, vp::PanelImage& image) override;
   bool renderControl(int panel, int control, bool includeLabel, vp::PanelImage& image) override;
+  vp::Printer* printer() override { return this; }
+  // vp::Printer
+  int status() override;
+  int printImage(int panel, const vp::PanelImage& image, const vp::PrintSettings& settings) override;
+  int beginText(const vp::PrintSettings& settings) override;
+  int addText(const std::string& text) override;
+  int endText() override;
 };
 
 // Resets the UI core (panels, menu bars, bindings, quit state), installs a fresh test

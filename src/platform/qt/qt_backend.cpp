@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -651,7 +652,10 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       return v && *v;
     };
     // QApplication ends the process when it finds no display; refuse instead.
-    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return nullptr;
+    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+      std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
+      return nullptr;
+    }
     app = new QApplication(argc, argv);
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
