@@ -123,6 +123,9 @@ int call_back_initial_chart(int, int, int event, void*, int, int) {
     PlotY(p, g, values, 1, dataType::doubleT, 0, 10, 0, 1, colour);
   };
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::left);
+  // The temperature goes on the bottom axis every time, not on the top one a previous
+  // commit left active, so that each commit adds the same plots.
+  SetCtrlAttribute(p, g, attr::activeXAxis, axis::bottom);
   plotFirst(liveStore.recTemperature.data(), livePlot::temperatureColour);
   SetCtrlAttribute(p, g, attr::activeXAxis, axis::top);
   plotFirst(liveStore.recHumidity.data(), livePlot::humidityColour);

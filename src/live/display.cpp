@@ -18,44 +18,49 @@ void resetLiveDisplay() { liveDisplay = LiveDisplayState{}; }
 namespace {
 constexpr uint32_t kSecondsTo2012 = 3534364800u;
 
+// The reading texts hold 20 characters; a longer text (a huge reading) is cut.
+constexpr std::size_t kReadingTextCap = 20 + 1;
+
 std::string format(const char* fmt, double v) {
-  char buf[64];
+  char buf[kReadingTextCap];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;
 }
 std::string format(const char* fmt, double v, const char* s) {
-  char buf[64];
+  char buf[kReadingTextCap];
   std::snprintf(buf, sizeof buf, fmt, v, s);
   return buf;
 }
 }  // namespace
 
 // Every fourth year from 2012 is taken as a leap year (true up to 2099). Dates before 2012
-// (a clock set back) get the true count from 1970 on, by the same civil calendar.
+// (a clock set back) get the true count from 1970 on, by the same civil calendar. Any
+// integers may come in (a record file's row); the sum is formed in 64 bits and reduced
+// modulo 2^32, which gives the 32-bit count without an overflow on the way.
 ChartTime toChartTime(int year, int month, int day, int hour, int minute, int second) {
   const int m = month >= 1 && month <= 12 ? month : 1;
-  int dayOfYear = day - 1;
+  int64_t dayOfYear = static_cast<int64_t>(day) - 1;
   for (int i = 0; i < m - 1; ++i) dayOfYear += monthDays[i];
-  int32_t years = year - 2012;
-  int32_t leap;
+  const int64_t years = static_cast<int64_t>(year) - 2012;
+  int64_t leap;
   if (year >= 2012) {
     leap = static_cast<uint8_t>(years / 4 + ((year % 4 == 0 && m <= 2) ? 0 : 1));
   } else {
     // Leap days between the date and 2012-01-01, counted backwards (negative).
-    auto leapsBefore = [](int y) { return (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400; };
+    auto leapsBefore = [](int64_t y) { return (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400; };
     leap = leapsBefore(year) - leapsBefore(2012);
     const bool isLeap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (isLeap && m > 2) leap += 1;
   }
-  liveDisplay.startYears = years;
-  liveDisplay.startDay = dayOfYear;
+  liveDisplay.startYears = static_cast<int32_t>(years);
+  liveDisplay.startDay = static_cast<int32_t>(dayOfYear);
   liveDisplay.startLeapDays = static_cast<uint8_t>(leap);
-  const uint32_t days = static_cast<uint32_t>(years) * 365u + static_cast<uint32_t>(dayOfYear) +
-                        static_cast<uint32_t>(leap);
-  const uint32_t secs = days * 86400u + static_cast<uint32_t>(hour) * 3600u +
-                        static_cast<uint32_t>(minute) * 60u + static_cast<uint32_t>(second) +
-                        kSecondsTo2012;
-  return static_cast<double>(secs);
+  const uint64_t days = static_cast<uint64_t>(years) * 365u + static_cast<uint64_t>(dayOfYear) +
+                        static_cast<uint64_t>(leap);
+  const uint64_t secs = days * 86400u + static_cast<uint64_t>(static_cast<int64_t>(hour)) * 3600u +
+                        static_cast<uint64_t>(static_cast<int64_t>(minute)) * 60u +
+                        static_cast<uint64_t>(static_cast<int64_t>(second)) + kSecondsTo2012;
+  return static_cast<double>(static_cast<uint32_t>(secs));
 }
 
 std::string temperatureText(double v, char unit) {

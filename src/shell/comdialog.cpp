@@ -2,16 +2,40 @@
 // port with the fixed settings and saves the choice for the next start.
 #include "link/logger.h"
 #include "live/tick.h"
+#include "platform/serial/device.h"
 #include "platform/serial/rs232.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
 #include "shell/local.h"
 #include "shell/vetra.h"
 
+#include <string>
+
 namespace {
 constexpr const char* kResourceFile = "Vetra.UIR";
 constexpr const char* kStateFile = "Vetra.ini";
-constexpr int kComPanel = 4, kComPortControl = 5, kComState = 1;
+constexpr int kComPanel = 4, kComPortControl = 5, kPortListControl = 11, kComState = 1;
+
+// Beside each port number the device it names on this machine, so the user can tell which
+// one is the meter: a list of COM1 to COM30 beside the number field (control 11), and, where
+// the port control itself is a list, its items as "COMn  <device>".
+void showPortDevices(int panel) {
+  std::string list;
+  for (int port = 1; port <= comConfig::lastScanPort; ++port) {
+    const std::string device = vserial::devicePathFor(port);
+    list += "COM" + std::to_string(port) + "  " + (device.empty() ? "-" : device) + "\n";
+  }
+  SetCtrlVal(panel, kPortListControl, list.c_str());
+  int items = 0;
+  if (GetNumListItems(panel, kComPortControl, &items) < 0) return;
+  for (int i = 0; i < items && i < comConfig::lastScanPort; ++i) {
+    const int port = i + 1;
+    std::string text = "COM" + std::to_string(port);
+    const std::string device = vserial::devicePathFor(port);
+    if (!device.empty()) text += "  " + device;
+    ReplaceListItem(panel, kComPortControl, i, text.c_str(), port);
+  }
+}
 }  // namespace
 
 int cSettingCallBack(int, int, int event, void*, int, int) {
@@ -20,6 +44,7 @@ int cSettingCallBack(int, int, int event, void*, int, int) {
   panels.comPanel = LoadPanel(0, kResourceFile, kComPanel);
   if (panels.comPanel < 0) return -1;
   localCommSetWindow();
+  showPortDevices(panels.comPanel);
   DisplayPanel(panels.comPanel);
   return 0;
 }

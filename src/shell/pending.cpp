@@ -2,6 +2,3 @@
 // Each line goes when the real callback lands in its module.
 #include "shell/callbacks.h"
 
-int cDataTableExcelCallBack(int, int, int, void*, int, int) { return 0; }
-int cPrintGraphCallBack(int, int, int, void*, int, int) { return 0; }
-int cPrintWindowCallBack(int, int, int, void*, int, int) { return 0; }

@@ -15,7 +15,7 @@
 #include "shell/clock.h"
 #include "shell/local.h"
 
-#include <cstdio>
+#include <string>
 
 PanelHandles panels;
 ComSettings com;
@@ -76,10 +76,11 @@ void appInit() {
       if (err >= 0) {
         armMeterPort(com.comPort);
       } else {
-        char text[300];
-        std::snprintf(text, sizeof text, "COM1 ~ COM%d  %s", comConfig::lastScanPort,
-                      GetRS232ErrorString(err));
-        MessagePopup(languageTexts.warn1.c_str(), text);
+        // "COM1 ~ COM30  <text>": the serial layer's text names a device path of any length,
+        // so it is joined whole rather than cut to a buffer.
+        const std::string text = "COM1 ~ COM" + std::to_string(comConfig::lastScanPort) + "  " +
+                                 GetRS232ErrorString(err);
+        MessagePopup(languageTexts.warn1.c_str(), text.c_str());
       }
       DiscardPanel(panels.comPanel);
     }

@@ -29,20 +29,31 @@ inline void setUpOnce() {
   languageTexts.msg3 = "Download complete";
 }
 
+// What an input left in the engine: plots, table rows, popups. Cleared at the end of each
+// input, so that they neither pile up nor look like a leak to the fuzzer (which compares
+// the allocations and releases of each input).
+inline void cleanUpAfterInput() {
+  DeleteGraphPlot(panels.mainPanel, 10, -1, 0);
+  DeleteTableRows(panels.tablePanel, 2, 1, -1);
+  vt::testBackend().popups.clear();
+}
+
 // The state after start-up; tableWindowOpen makes every real-time value refill the table.
 inline void resetForInput(bool tableWindowOpen) {
   resetLink();
   resetReply();
   resetLoggerSetup();
-  resetLogger();
+  // The counters and bits only: zeroing the whole block for every input costs more than
+  // the input, and the next records overwrite the slots they use.
+  loggerStore.loggerCount = 0;
+  loggerStore.loggerReadings = 0;
+  stateFlags = StateFlags{};
   resetLiveReading();
   resetLoggerView();
   loggerView.tableWindowOpen = tableWindowOpen ? 1 : 0;
   linkInit();
   meterState.eSampleRate = 5;
-  // Plots would pile up from input to input.
-  DeleteGraphPlot(panels.mainPanel, 10, -1, 0);
-  vt::testBackend().popups.clear();
+  cleanUpAfterInput();
 }
 
 // What no input may break.

@@ -44,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cr == end) break;
     p = cr + 1;
   }
+  fuzzlink::cleanUpAfterInput();
   return 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 lxw_color_t lxwColour(int32_t rgb) {
   // libxlsxwriter reads 0 as "no colour"; black has its own value.
-  return rgb == 0 ? LXW_COLOR_BLACK : static_cast<lxw_color_t>(rgb);
+  return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(rgb);
 }
 
 uint8_t horizontal(int32_t v) {

@@ -74,15 +74,15 @@ QCPScatterStyle markerFor(int pointStyle, const QColor& c) {
     case pointStyle::asterisk: return hollow(S::ssStar, 7);
     case pointStyle::dottedEmptySquare: return hollow(S::ssSquare, 4);
     case pointStyle::dottedSolidSquare: return solid(S::ssSquare, 4);
-    case pointStyle::solidDiamond: return solid(S::ssDiamond, 7);
+    case pointStyle::solidDiamond: return solid(S::ssDiamond, 8);
     case pointStyle::emptyDiamond: return hollow(S::ssDiamond, 7);
     case pointStyle::cross: return hollow(S::ssPlus, 7);
     case pointStyle::smallCross: return hollow(S::ssPlus, 4);
-    case pointStyle::simpleDot: return solid(S::ssDisc, 3);
+    case pointStyle::simpleDot: return solid(S::ssDisc, 5);
     case pointStyle::emptyCircle: return hollow(S::ssCircle, 6);
     case pointStyle::solidCircle: return solid(S::ssDisc, 6);
     case pointStyle::bold_x: {
-      S s(S::ssCross, 7);
+      S s(S::ssCross, 8);
       s.setPen(QPen(c, 2));
       return s;
     }
@@ -133,6 +133,9 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     topTicker_.reset(new ScaledTicker);
     xAxis->setTicker(bottomTicker_);
     xAxis2->setTicker(topTicker_);
+    // A dark plot area: the channel colours (green, yellow, blue) read well on it.
+    axisRect()->setBackground(QColor(20, 20, 20));
+    for (QCPAxis* ax : {xAxis, yAxis, xAxis2, yAxis2}) ax->grid()->setPen(QPen(QColor(90, 90, 90), 0, Qt::DotLine));
     cursorLine_ = new QCPItemStraightLine(this);
     cursorLine_->setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
     cursorLine_->setSelectable(false);
@@ -341,8 +344,8 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       double m = w > 0 ? (pad ? w * 0.05 : 0) : std::max(1.0, std::fabs(sp.lo) * 0.05);
       ax->setRange(sp.lo - m, sp.hi + m);
     };
-    apply(xAxis, xs[0], false);
-    apply(xAxis2, xs[1], false);
+    apply(xAxis, xs[0], true);
+    apply(xAxis2, xs[1], true);
     apply(yAxis, ys[0], true);
     apply(yAxis2, ys[1], true);
   }

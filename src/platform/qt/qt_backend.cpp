@@ -6,7 +6,9 @@
 #include "platform/qt/qt_backend.h"
 
 #include "platform/qt/graph_view.h"
+#include "platform/qt/print_qt.h"
 #include "platform/qt/table_view.h"
+#include "platform/qt/testhook.h"
 #include "platform/ui/core_state.h"
 
 #include <QAbstractSpinBox>
@@ -148,6 +150,21 @@ class QtBackend : public vp::Backend {
     views_.clear();
     for (auto& w : doomed_)
       if (w) delete w.data();
+  }
+
+  // At process exit the core's backend, a static, goes after Qt's own statics, and deleting
+  // a window or the printer then crashes inside Qt. So exit leaves them to the system: kept
+  // reachable (no leak report), never deleted.
+  void abandonAtExit() {
+    static auto* kept = new std::vector<QObject*>;
+    for (auto& [h, v] : views_)
+      if (v.window) kept->push_back(v.window);
+    views_.clear();
+    for (auto& w : doomed_)
+      if (w) kept->push_back(w.data());
+    doomed_.clear();
+    static auto* keptPrinter = new std::unique_ptr<vp::Printer>;
+    *keptPrinter = std::move(printer_);
   }
 
   QWidget* window(int panel) {
@@ -293,6 +310,10 @@ class QtBackend : public vp::Backend {
     QWidget* w = it->second.window ? it->second.window->client : it->second.root.data();
     return toImage(w->grab(), image);
   }
+  vp::Printer* printer() override {
+    if (!printer_) printer_ = makeQtPrinter();
+    return printer_.get();
+  }
   bool renderControl(int panel, int control, bool includeLabel, vp::PanelImage& image) override {
     auto it = views_.find(panel);
     if (it == views_.end()) return false;
@@ -368,6 +389,8 @@ class QtBackend : public vp::Backend {
       }
       case vp::CtrlKind::String: {
         auto* le = new QLineEdit(parent);
+        if (const vp::Control* ctl = vp::findControl(panel, id); ctl && ctl->maxLength > 0)
+          le->setMaxLength(ctl->maxLength);
         QObject::connect(le, &QLineEdit::editingFinished, le, [this, panel, id, le, userChanged] {
           if (updating_) return;
           vp::Control* ctl = vp::findControl(panel, id);
@@ -519,9 +542,10 @@ class QtBackend : public vp::Backend {
     auto cv = it->second.controls.find(control);
     if (cv == it->second.controls.end() || !cv->second.timer) return;
     QTimer* t = cv->second.timer;
-    double ms = std::clamp(c->interval * 1000.0, 1.0, 2.0e9);
+    const double second = timerSecondMs();  // 1000, unless a test speeds the clock up
+    double ms = std::clamp(c->interval * second, 1.0, 2.0e9);
     t->setInterval(static_cast<int>(std::lround(ms)));
-    if (c->enabled && !c->dimmed) {
+    if (c->enabled && !c->dimmed && second > 0) {
       if (!t->isActive()) t->start();
     } else {
       t->stop();
@@ -635,6 +659,7 @@ class QtBackend : public vp::Backend {
     updating_ = wasUpdating;
   }
 
+  std::unique_ptr<vp::Printer> printer_;  // print_qt.cpp
   std::map<int, PanelView> views_;
   std::vector<QPointer<QWidget>> doomed_;  // discarded windows awaiting their deletion
   bool updating_ = false;
@@ -657,12 +682,15 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       return nullptr;
     }
     app = new QApplication(argc, argv);
+    std::atexit([] {  // registered before the backend exists, so run before it goes
+      if (active) active->abandonAtExit();
+    });
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return nullptr;
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends the loop itself
   (void)app;
-  return std::make_unique<QtBackend>();
+  return withTestHook(std::make_unique<QtBackend>());  // the hook only when a test asks for it
 }
 
 QWidget* panelWindow(int panel) { return active ? active->window(panel) : nullptr; }

@@ -48,6 +48,7 @@ struct Control {
   Value value;                // current value; its alternative is the control's data type
   int precision = 2;          // digits shown for double values
   bool hasMin = false, hasMax = false;  // numeric range of the resource file
+  int maxLength = 0;                   // string: longest text the user can type (0: any)
   double minValue = 0, maxValue = 0;
   int selected = -1;          // rings: index of the current item (-1: none)
   std::vector<RingItem> items;  // rings

@@ -35,8 +35,8 @@ constexpr int orientation = 1300;
 // ends and goes to the printer (setting it to 1 sends an open document out; the call's
 // result is the printer's). Default 1.
 constexpr int ejectAfter = 1310;
-// Text lines wider than the page: 1 wrap onto the next line, 0 cut at the right margin.
-// Default 0.
+// Text lines wider than the page: 1 wrap onto the next row (after a word where one ends
+// in the line), 0 cut at the right margin. Default 0.
 constexpr int wrapText = 1313;
 // Pictures scaled to the page: 1 keep the panel's proportions, 0 stretch to the page.
 // Default 1.

@@ -156,6 +156,7 @@ int readControl(const json& j, Control& c, PanelDraft& owner) {
   c.precision = std::clamp(getInt(j, "precision", 2), 0, 15);
   if (j.contains("min") && j["min"].is_number()) { c.hasMin = true; c.minValue = j["min"].get<double>(); }
   if (j.contains("max") && j["max"].is_number()) { c.hasMax = true; c.maxValue = j["max"].get<double>(); }
+  c.maxLength = std::max(0, getInt(j, "maxLength", 0));
   c.onText = getText(j, "onText", c.onText);
   c.offText = getText(j, "offText", c.offText);
   c.interval = getDouble(j, "interval", 1.0);

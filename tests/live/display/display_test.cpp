@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -45,13 +47,22 @@ TEST(ChartTime, DatesBefore2012GiveTheTrueCountFrom1970On) {
   }
 }
 
-TEST(ChartTime, MonthOutsideTheYearReadsNoTableEntryPastItsEnd) {
-  // Whatever it yields, it is finite and within the unsigned 32-bit range.
-  for (int month : {0, 13, -5, 1000}) {
-    const double t = toChartTime(2024, month, 1, 0, 0, 0);
-    EXPECT_GE(t, 0.0) << month;
-    EXPECT_LE(t, 4294967295.0) << month;
+TEST(ChartTime, AnyIntegersFromAFileRowGiveACountInRange) {
+  // Whatever it yields (no table read past its end, no overflow), it is a 32-bit count.
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  const struct { int y, mo, d, h, mi, s; } cases[] = {
+      {2024, 0, 1, 0, 0, 0},   {2024, 13, 1, 0, 0, 0}, {2024, -5, 1, 0, 0, 0},
+      {2024, 1000, 1, 0, 0, 0}, {hi, 12, hi, hi, hi, hi}, {lo, 1, lo, lo, lo, lo},
+      {0, 0, 0, 0, 0, 0},      {1900, 1, 1, 0, 0, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const double t = toChartTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
+    EXPECT_GE(t, 0.0) << "case " << i;
+    EXPECT_LE(t, 4294967295.0) << "case " << i;
+    EXPECT_EQ(t, std::floor(t)) << "case " << i;
   }
+  EXPECT_DOUBLE_EQ(toChartTime(1900, 1, 1, 0, 0, 0), 0.0);
 }
 
 // One sample of a meter kind, with readings that show every channel apart.
@@ -159,7 +170,9 @@ TEST_P(KindDisplay, OneSampleShowsTheKindsChannels) {
     EXPECT_TRUE(dimmed(other)) << "the other display keeps its resource dimming";
     EXPECT_TRUE(dimmed(mainCtrl::thirdDimmer));
   }
-  if (c.thirdLabel) EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), c.thirdLabel);
+  if (c.thirdLabel) {
+    EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), c.thirdLabel);
+  }
 
   // Chart: axis names and precisions, one point per channel.
   GraphModel& g = chart();

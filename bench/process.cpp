@@ -1,0 +1,214 @@
+// The program as a process: the time from exec to the main window on the screen, and its
+// resident memory idle after start-up and after 64,000 samples.
+//
+// Each measurement starts this program again as a child (a fresh process, offscreen), which
+// runs the program's own start-up exactly as its entry point does (callbacks, desktop
+// backend, vetra::main) in an empty working folder. When the event loop is entered the main
+// window has been shown; the child lets Qt draw it, reports on a pipe and leaves.
+// The memory child then feeds 64,000 reading lines through an in-memory serial port and the
+// program's tick (the chart and table drawn every 1,000 samples) and reports again.
+#include "program.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+enum class ChildJob { startUp, memory };
+ChildJob childJob = ChildJob::startUp;
+
+// The desktop backend, with the measurement where the event loop would start.
+class MeasuringBackend : public vp::Backend {
+ public:
+  explicit MeasuringBackend(std::unique_ptr<vp::Backend> inner) : inner_(std::move(inner)) {}
+  void panelLoaded(int p) override { inner_->panelLoaded(p); }
+  void panelDiscarded(int p) override { inner_->panelDiscarded(p); }
+  void panelShown(int p, bool v) override { inner_->panelShown(p, v); }
+  void panelChanged(int p) override { inner_->panelChanged(p); }
+  void controlChanged(int p, int c) override { inner_->controlChanged(p, c); }
+  void menuBarLoaded(int m) override { inner_->menuBarLoaded(m); }
+  void timerChanged(int p, int c) override { inner_->timerChanged(p, c); }
+  void quit(int code) override { inner_->quit(code); }
+  void messagePopup(const std::string& t, const std::string& x) override {
+    std::printf("popup %s: %s\n", t.c_str(), x.c_str());  // a real one would wait for a user
+  }
+  int confirmPopup(const std::string&, const std::string&) override { return 0; }
+  int promptPopup(const std::string&, const std::string&, std::string&) override { return 0; }
+  vp::FileSelectAnswer fileSelectPopup(const vp::FileSelectRequest&) override { return {}; }
+  bool renderPanel(int p, vp::PanelImage& i) override { return inner_->renderPanel(p, i); }
+  bool renderControl(int p, int c, bool l, vp::PanelImage& i) override { return inner_->renderControl(p, c, l, i); }
+  vp::Printer* printer() override { return inner_->printer(); }
+
+  int run() override {
+    QWidget* w = vpqt::panelWindow(panels.mainPanel);
+    // The window is shown; let Qt lay it out and draw its first frame.
+    QApplication::processEvents();
+    if (w) w->repaint();
+    if (!w || !w->isVisible()) {
+      std::printf("no main window\n");
+      return 1;
+    }
+    std::printf("shown %ld\n", benchprog::residentKb());
+    std::fflush(stdout);
+    if (childJob == ChildJob::memory) sixtyFourThousandSamples();
+    return 0;  // as if the user closed the window
+  }
+
+ private:
+  static void idle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  static void sixtyFourThousandSamples() {
+    idle(500);
+    std::printf("idle %ld\n", benchprog::residentKb());
+    // The meter on a port, as the communication dialog would open it.
+    vserial::useMemoryPorts();
+    if (openMeterPort(benchprog::meterPort) < 0) {
+      std::printf("no port\n");
+      return;
+    }
+    armMeterPort(benchprog::meterPort);
+    com.comPort = benchprog::meterPort;
+    loggerSetup.setSampleRate = 1;
+    meterState.eSampleRate = 1;
+    DisplayPanel(panels.tablePanel);  // the data-table window open too
+    std::tm t{};
+    t.tm_year = 124, t.tm_mon = 5, t.tm_mday = 15, t.tm_hour = 8, t.tm_isdst = -1;
+    vclock::setManual(t);
+    for (long k = 0; k < liveStoreSize; ++k) {
+      benchprog::sampleOnce(k);
+      if (k % 1000 == 999) QApplication::processEvents();
+    }
+    idle(500);
+    std::printf("samples %d %ld\n", static_cast<int>(liveStore.recCount), benchprog::residentKb());
+  }
+
+  std::unique_ptr<vp::Backend> inner_;
+};
+
+std::unique_ptr<vp::Backend> measuringFactory(int& argc, char** argv) {
+  auto inner = vpqt::makeQtBackend(argc, argv);
+  if (!inner) return nullptr;
+  return std::make_unique<MeasuringBackend>(std::move(inner));
+}
+
+int runChild(ChildJob job, char* argv0) {
+  childJob = job;
+  const auto dir = std::filesystem::temp_directory_path() / ("vetra-bench-process-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  vp::setProjectDir(VETRA_SOURCE_DIR "/resources");
+  // As the entry point does (the desktop's serial ports are left out: no port is opened).
+  vp::setBackendFactory(&measuringFactory);
+  RegisterExternalFunctions(vetraCallbacks());
+  char* args[] = {argv0, nullptr};
+  const int rc = vetra::main(1, args);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  return rc;
+}
+
+std::string selfPath;
+
+// Starts a child with `flag`; returns its output and the seconds until `marker` came.
+std::string runChildProcess(const char* flag, const char* marker, double& secondsToMarker) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  char* args[] = {selfPath.data(), const_cast<char*>(flag), nullptr};
+  pid_t pid = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  const int err = posix_spawn(&pid, selfPath.c_str(), &fa, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string out;
+  secondsToMarker = -1;
+  if (err == 0) {
+    char buf[256];
+    ssize_t got;
+    while ((got = read(fds[0], buf, sizeof buf)) > 0) {
+      out.append(buf, static_cast<std::size_t>(got));
+      if (secondsToMarker < 0 && out.find(marker) != std::string::npos)
+        secondsToMarker = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  return out;
+}
+
+long valueAfter(const std::string& out, const std::string& key) {
+  const auto at = out.find(key + " ");
+  return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + key.size() + 1, nullptr, 10);
+}
+
+void BM_StartUpToMainWindow(benchmark::State& state) {
+  long rss = 0;
+  for (auto _ : state) {
+    double s = 0;
+    const std::string out = runChildProcess("--child-start-up", "shown", s);
+    if (s < 0) {
+      state.SkipWithError(("the program did not show its window: " + out).c_str());
+      return;
+    }
+    state.SetIterationTime(s);
+    rss = valueAfter(out, "shown");
+  }
+  state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+  state.SetLabel("exec to main window drawn, offscreen");
+}
+BENCHMARK(BM_StartUpToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_ResidentMemory(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    double s = 0;
+    out = runChildProcess("--child-memory", "samples", s);
+    if (s < 0) {
+      state.SkipWithError(("the program did not finish its samples: " + out).c_str());
+      return;
+    }
+    state.SetIterationTime(s);
+  }
+  const auto at = out.find("samples ");
+  long held = -1, after = -1;
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "samples %ld %ld", &held, &after);
+  if (held != liveStoreSize) state.SkipWithError("the store did not fill");
+  state.counters["shown_MB"] = static_cast<double>(valueAfter(out, "shown")) / 1024.0;
+  state.counters["idle_MB"] = static_cast<double>(valueAfter(out, "idle")) / 1024.0;
+  state.counters["after64000_MB"] = static_cast<double>(after) / 1024.0;
+  state.SetLabel("whole run: start-up, idle, 64,000 samples");
+}
+BENCHMARK(BM_ResidentMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--child-start-up") == 0) return runChild(ChildJob::startUp, argv[0]);
+  if (argc > 1 && std::strcmp(argv[1], "--child-memory") == 0) return runChild(ChildJob::memory, argv[0]);
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  selfPath = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

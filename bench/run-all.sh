@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, no sanitizers) in build/bench and runs every one of them
+# in one go, one after another, with the machine they ran on. The figures go to the
+# terminal and to build/bench/figures.txt (JSON of each program beside it).
+# Usage: bench/run-all.sh [extra Google Benchmark flags, e.g. --benchmark_filter=...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build/bench
+out=$build/figures.txt
+
+# The module and platform libraries call each other, deeper than the linker's repeated
+# pass over them reaches for some programs; one link group settles it for this folder.
+link_rule='<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> -Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group'
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVETRA_SANITIZE=OFF -DVETRA_TESTS=OFF \
+  -DVETRA_BENCH=ON "-DCMAKE_CXX_LINK_EXECUTABLE=$link_rule" >/dev/null
+cmake --build "$build" -- -k 0 >"$build/build.log" 2>&1 || {
+  echo "some benchmarks did not build (see $build/build.log):" >&2
+  grep -E '^FAILED' "$build/build.log" >&2 || true
+}
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+{
+  echo "== Machine"
+  echo "date:    $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "cpu:     $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) logical CPUs"
+  echo "memory:  $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+  echo "system:  $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
+  echo "compiler: $(c++ --version | head -1)"
+  echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+} | tee "$out"
+
+cd "$work"  # the programs write their scratch files in the temp folder and here
+for exe in "$build"/bench_*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  [ "$name" = bench_png ] && continue  # run by png_compare.sh beside the other encoders
+  echo "== $name" | tee -a "$out"
+  "$exe" --benchmark_out="$build/$name.json" --benchmark_out_format=json "$@" 2>"$build/$name.stderr" \
+    | grep -Ev '^(Run on|CPU Caches|  L[123] |Load Average|\*\*\*WARNING|[0-9]{4}-[0-9]{2}-[0-9]{2}T|Running )' \
+    | tee -a "$out" || echo "   ($name failed, see $build/$name.stderr)" | tee -a "$out"
+  echo | tee -a "$out"
+done
+
+if [ -x "$build/bench_png" ]; then
+  echo "== PNG: bench_png against ImageMagick and PIL (bench/png_compare.sh)" | tee -a "$out"
+  sh "$root/bench/png_compare.sh" "$build" 2>&1 | tee -a "$out"
+  echo | tee -a "$out"
+fi
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out"
+echo "figures written to $out"

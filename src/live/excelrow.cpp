@@ -1,0 +1,74 @@
+// The live Excel row: each sample keeps the header titles current and, once an export has
+// opened a sheet, writes its record into the sheet row of its record number.
+#include "live/excelrow.h"
+
+#include "exports/excel.h"
+#include "live/reading.h"
+#include "live/tick.h"
+#include "platform/excel/excelreport.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kShadeFill = 0xC0C0C0;
+
+// The titles the next export and this row's header use.
+void sampleTitles(int kind, char tempUnit, int windUnit) {
+  auto& t = excelHandles.excelTitles;
+  if (tempUnit == 'c') t[3] = "Temp.(C)";
+  else if (tempUnit == 'f') t[3] = "Temp.(F)";
+  t[4] = kind == 4 ? "CO(ppm)" : "RH(%)";
+  switch (kind) {
+    case 1: t[5] = "CO2(ppm)"; break;
+    case 2:
+      if (const char* w = windSpeedTitle(windUnit)) t[5] = w;
+      break;
+    case 3: t[5] = "VOC(ppm)"; break;
+    case 4: t[5] = ""; break;
+    case 6: t[5] = "HCHO(ppm)"; break;
+    default: break;
+  }
+}
+
+const char* cellRange(const char* form, int row) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, form, row, row);
+  excelHandles.excelRange = buf;
+  return excelHandles.excelRange.c_str();
+}
+
+}  // namespace
+
+void liveExcelRow(int sheetRow) {
+  const LiveReading& r = liveReading;
+  const int kind = r.meterKind;
+  sampleTitles(kind, r.liveTempUnit, r.liveWindUnit);
+
+  auto& x = excelHandles;
+  if (x.excelSheet == 0) return;
+  const int s = x.excelSheet;
+  const bool five = fiveColumnKind(kind);
+
+  ExcelRpt_WriteData(s, five ? "A1:E1" : "A1:F1", excelData::cString, 1, five ? 5 : 6, x.excelTitles.data());
+
+  const int n = sheetRow;               // record k (0-based) sits in sheet row k + 2
+  const int writeIndex = sheetRow - 2;
+  const char* rowRange = cellRange(five ? "A%d:E%d" : "A%d:F%d", n);
+  if (writeIndex % 2 != 0) ExcelRpt_SetCellRangeAttribute(s, rowRange, excelRangeAttr::fillColour, kShadeFill);
+
+  ExcelRpt_SetCellValue(s, cellRange("A%d", n), excelData::intT, writeIndex + 1);
+  ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, liveSample.dateText.c_str());
+  ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, liveSample.timeText.c_str());
+  ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT, r.liveTemperature);
+  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, kind == 4 ? r.liveCo : r.liveHumidity);
+  double f = 0;
+  switch (kind) {
+    case 1: f = r.liveCo2; break;
+    case 2: f = r.liveWindSpeed; break;
+    case 3: f = r.liveVoc; break;
+    case 6: f = r.liveHcho; break;
+    default: return;  // no column F
+  }
+  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT, f);
+}

@@ -1,0 +1,932 @@
+// The Excel Report calls: objects by handle, the in-memory sheets, and the writer thread
+// that keeps each workbook's file current.
+//
+// Locking: one mutex guards everything here. The caller's thread holds it while a call
+// changes a workbook; the writer thread holds it only to take a snapshot (pointer copies)
+// and to note a write's result, never while it writes a file.
+#include "platform/excel/excelreport.h"
+
+#include "platform/excel/excelmodel.h"
+#include "platform/clock/utility.h"
+#include "platform/ui/table.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace xr;
+
+double steadyNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects.
+
+struct App {
+  std::string folder;
+  bool visible = false;
+};
+
+struct Sheet {
+  int book = 0;
+  std::string name;
+  std::vector<std::shared_ptr<Chunk>> chunks;
+  std::vector<uint8_t> shared;  // per chunk: a snapshot holds it, copy before changing
+  std::map<int, double> widths;
+
+  Row& row(int r) {
+    const auto c = static_cast<std::size_t>(r / chunkRows);
+    if (chunks.size() <= c) {
+      chunks.resize(c + 1);
+      shared.resize(c + 1, 0);
+    }
+    if (!chunks[c]) {
+      chunks[c] = std::make_shared<Chunk>();
+    } else if (shared[c]) {
+      chunks[c] = std::make_shared<Chunk>(*chunks[c]);
+      shared[c] = 0;
+    }
+    return chunks[c]->rows[static_cast<std::size_t>(r % chunkRows)];
+  }
+  Cell& cell(int r, int col) {
+    Row& rw = row(r);
+    if (rw.cells.size() <= static_cast<std::size_t>(col)) rw.cells.resize(static_cast<std::size_t>(col) + 1);
+    return rw.cells[static_cast<std::size_t>(col)];
+  }
+};
+
+struct Book {
+  int app = 0;
+  bool visible = false;
+  std::string folder;
+  std::string stamp;              // "YYYY-MM-DD HH-MM-SS" of the workbook's making
+  std::vector<int> sheets;        // handles in the workbook's order
+  int nextSheetNumber = 1;
+  std::vector<Style> styles{Style{}};
+
+  // Writing state.
+  std::string path;               // fixed by the first successful write
+  uint64_t changeGen = 1;         // a new workbook has something to write
+  uint64_t snapGen = 0;           // changeGen of the last snapshot taken
+  uint64_t writtenGen = 0;        // changeGen of the last snapshot written
+  uint64_t failedGen = 0;         // changeGen of the last snapshot that failed
+  uint64_t attemptedFlush = 0;    // flush request the last snapshot answered
+  double firstChange = 0, lastChange = 0;
+  double lastWriteEnd = -1, lastWriteDuration = 0;
+  bool opened = false;
+
+  bool dirty() const { return changeGen != writtenGen; }
+};
+
+struct RangeRef {
+  int top = 0, left = 0, bottom = 0, right = 0;  // 0-based, inclusive
+  long long cells() const { return static_cast<long long>(bottom - top + 1) * (right - left + 1); }
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable wake;  // the writer: something changed or was asked
+  std::condition_variable idle;  // waiters: a write finished
+  std::map<int, App> apps;
+  std::map<int, Book> books;
+  std::map<int, Sheet> sheets;
+  int nextHandle = 1;
+  std::string reportFolder;
+  std::optional<std::vector<std::string>> fallbackFolders;
+  std::function<void(const std::string&)> opener;
+  std::set<std::string> claimedPaths;
+  excelRpt::WriteTiming timing;
+
+  std::thread writer;
+  bool stopping = false;
+  bool busy = false;
+  int busyBook = 0;
+  uint64_t flushSeq = 0;
+  uint64_t generation = 0;  // bumps on reset, so a write of a forgotten book is dropped
+
+  ~Registry() { stopWriter(); }
+
+  void ensureWriter();
+  void stopWriter();
+  void writerLoop();
+
+  void touch(Book& b) {
+    const double now = steadyNow();
+    if (b.changeGen == b.snapGen || !b.dirty()) b.firstChange = now;
+    ++b.changeGen;
+    b.lastChange = now;
+    wake.notify_one();
+  }
+  void touchSheet(const Sheet& s) {
+    auto it = books.find(s.book);
+    if (it != books.end()) touch(it->second);
+  }
+};
+
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders and files.
+
+bool isDir(const std::string& p) {
+  struct stat st {};
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool canWriteIn(const std::string& folder) {
+  if (!isDir(folder)) return false;
+  std::string probe = folder + "/.xlsx-probe-XXXXXX";
+  std::vector<char> buf(probe.begin(), probe.end());
+  buf.push_back('\0');
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(buf.data());
+  return true;
+}
+
+std::string homeFolder() {
+  const char* h = std::getenv("HOME");
+  return h ? h : "";
+}
+
+// The XDG documents folder: user-dirs.dirs when it names one, else ~/Documents.
+std::string documentsFolder() {
+  const std::string home = homeFolder();
+  std::string config;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) config = x;
+  else if (!home.empty()) config = home + "/.config";
+  if (!config.empty()) {
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string key = "XDG_DOCUMENTS_DIR=";
+      if (line.rfind(key, 0) != 0) continue;
+      std::string v = line.substr(key.size());
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+      if (isDir(v) && v != home) return v;
+    }
+  }
+  if (!home.empty() && isDir(home + "/Documents")) return home + "/Documents";
+  return "";
+}
+
+std::vector<std::string> candidateFolders(const Registry& r) {
+  std::vector<std::string> c;
+  if (!r.reportFolder.empty()) c.push_back(r.reportFolder);
+  if (r.fallbackFolders) {
+    for (const auto& f : *r.fallbackFolders) c.push_back(f);
+  } else {
+    if (std::string d = documentsFolder(); !d.empty()) c.push_back(d);
+    std::error_code ec;
+    if (fs::path w = fs::current_path(ec); !ec) c.push_back(w.string());
+  }
+  return c;
+}
+
+// The desktop's program for the file, when there is a desktop to show it on.
+void desktopOpen(const std::string& path) {
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if (qpa && (std::strcmp(qpa, "offscreen") == 0 || std::strcmp(qpa, "minimal") == 0)) return;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+  // The shell starts xdg-open in the background and returns at once, so nothing is left
+  // to reap; a missing xdg-open only fails quietly.
+  const char* argv[] = {"/bin/sh", "-c", "command -v xdg-open >/dev/null && xdg-open \"$1\" >/dev/null 2>&1 &",
+                        "sh", path.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+std::string fileStamp(const std::tm& t) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+// ---------------------------------------------------------------------------------------
+// Range texts: "B7", "A1:E1", with optional $ signs, letters in any case.
+
+bool parseCellRef(const char*& p, int& row, int& col) {
+  if (*p == '$') ++p;
+  long c = 0;
+  int letters = 0;
+  while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+    const int v = (*p >= 'a' ? *p - 'a' : *p - 'A') + 1;
+    c = c * 26 + v;
+    if (++letters > 3 || c > maxColumns) return false;
+    ++p;
+  }
+  if (letters == 0) return false;
+  if (*p == '$') ++p;
+  long r = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9') {
+    r = r * 10 + (*p - '0');
+    if (++digits > 7 || r > maxRows) return false;
+    ++p;
+  }
+  if (digits == 0 || r < 1) return false;
+  row = static_cast<int>(r - 1);
+  col = static_cast<int>(c - 1);
+  return true;
+}
+
+bool parseRange(const char* text, RangeRef& out) {
+  if (!text) return false;
+  const char* p = text;
+  int r1, c1;
+  if (!parseCellRef(p, r1, c1)) return false;
+  int r2 = r1, c2 = c1;
+  if (*p == ':') {
+    ++p;
+    if (!parseCellRef(p, r2, c2)) return false;
+  }
+  if (*p != '\0') return false;
+  out.top = std::min(r1, r2);
+  out.bottom = std::max(r1, r2);
+  out.left = std::min(c1, c2);
+  out.right = std::max(c1, c2);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups (the registry's lock held).
+
+App* appOf(Registry& r, int h) {
+  auto it = r.apps.find(h);
+  return it == r.apps.end() ? nullptr : &it->second;
+}
+Book* bookOf(Registry& r, int h) {
+  auto it = r.books.find(h);
+  return it == r.books.end() ? nullptr : &it->second;
+}
+Sheet* sheetOf(Registry& r, int h) {
+  auto it = r.sheets.find(h);
+  return it == r.sheets.end() ? nullptr : &it->second;
+}
+
+bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+int utf8Length(const std::string& s) {
+  int n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool validSheetName(const std::string& name) {
+  if (name.empty() || utf8Length(name) > 31) return false;
+  if (name.front() == '\'' || name.back() == '\'') return false;
+  for (unsigned char ch : name) {
+    if (ch < 0x20 || ch == 0x7F) return false;
+    if (std::strchr("[]:*?/\\", ch)) return false;
+  }
+  return true;
+}
+
+uint16_t styleIndex(Book& b, const Style& s) {
+  for (std::size_t i = 0; i < b.styles.size(); ++i)
+    if (b.styles[i] == s) return static_cast<uint16_t>(i);
+  if (b.styles.size() >= 60000) return 0;  // far beyond any use; keep the default
+  b.styles.push_back(s);
+  return static_cast<uint16_t>(b.styles.size() - 1);
+}
+
+// Sets one style attribute on every cell of the range.
+int styleRange(Registry& r, Sheet& sheet, const RangeRef& rg, int attribute, int value) {
+  Book* b = bookOf(r, sheet.book);
+  if (!b) return excelErr::invalidHandle;
+  if (rg.cells() > maxCellsPerCall) return excelErr::rangeTooLarge;
+  auto apply = [&](Style s) {
+    switch (attribute) {
+      case excelRangeAttr::horizontalAlignment: s.hAlign = value == excelAlign::general ? 0 : value; break;
+      case excelRangeAttr::verticalAlignment: s.vAlign = value; break;
+      case excelRangeAttr::fillColour: s.fill = value; break;
+      case excelRangeAttr::fontColour: s.font = value; break;
+      case excelRangeAttr::bold: s.bold = value != 0; break;
+      default: break;
+    }
+    return s;
+  };
+  // Old style -> new style, for the few styles a range holds.
+  std::vector<std::pair<uint16_t, uint16_t>> map;
+  for (int row = rg.top; row <= rg.bottom; ++row) {
+    for (int col = rg.left; col <= rg.right; ++col) {
+      Cell& c = sheet.cell(row, col);
+      auto it = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.first == c.style; });
+      if (it == map.end()) {
+        const Style updated = apply(b->styles[c.style]);
+        map.emplace_back(c.style, styleIndex(*b, updated));
+        it = map.end() - 1;
+      }
+      c.style = it->second;
+    }
+  }
+  r.touch(*b);
+  return 0;
+}
+
+bool alignmentOk(int attribute, int value) {
+  using namespace excelAlign;
+  if (attribute == excelRangeAttr::horizontalAlignment)
+    return value == general || value == centre || value == left || value == right || value == justify;
+  return value == centre || value == top || value == bottom || value == justify;
+}
+
+int setRangeAttribute(int sheetHandle, const char* range, int attribute, double value) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, sheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  RangeRef rg;
+  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (!std::isfinite(value)) return excelErr::badValue;
+  switch (attribute) {
+    case excelRangeAttr::rowHeight: {
+      if (value < 0 || value > 409) return excelErr::badValue;
+      for (int row = rg.top; row <= rg.bottom; ++row) s->row(row).height = value;
+      r.touchSheet(*s);
+      return 0;
+    }
+    case excelRangeAttr::columnWidth: {
+      if (value < 0 || value > 255) return excelErr::badValue;
+      for (int col = rg.left; col <= rg.right; ++col) s->widths[col] = value;
+      r.touchSheet(*s);
+      return 0;
+    }
+    case excelRangeAttr::horizontalAlignment:
+    case excelRangeAttr::verticalAlignment:
+    case excelRangeAttr::fillColour:
+    case excelRangeAttr::fontColour:
+    case excelRangeAttr::bold: {
+      if (value != std::floor(value) || std::fabs(value) > 0x7FFFFFFF) return excelErr::badValue;
+      const int v = static_cast<int>(value);
+      if ((attribute == excelRangeAttr::horizontalAlignment || attribute == excelRangeAttr::verticalAlignment) &&
+          !alignmentOk(attribute, v))
+        return excelErr::badValue;
+      if ((attribute == excelRangeAttr::fillColour || attribute == excelRangeAttr::fontColour) &&
+          (v < 0 || v > 0xFFFFFF))
+        return excelErr::badValue;
+      return styleRange(r, *s, rg, attribute, v);
+    }
+    default: return excelErr::badAttribute;
+  }
+}
+
+void putNumber(Cell& c, double v) {
+  if (std::isfinite(v)) {
+    c.kind = CellKind::number;
+    c.number = v;
+    c.text.clear();
+  } else {
+    // A cell cannot hold these as numbers; keep them readable as text.
+    c.kind = CellKind::text;
+    c.text = std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+  }
+}
+
+void putText(Cell& c, std::string text) {
+  if (text.empty()) {
+    c.kind = CellKind::empty;
+    c.text.clear();
+  } else {
+    c.kind = CellKind::text;
+    c.text = std::move(text);
+  }
+}
+
+// Every cell of the range to one value.
+template <class Put>
+int fillRange(int sheetHandle, const char* range, Put put) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, sheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  RangeRef rg;
+  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (rg.cells() > maxCellsPerCall) return excelErr::rangeTooLarge;
+  for (int row = rg.top; row <= rg.bottom; ++row)
+    for (int col = rg.left; col <= rg.right; ++col) put(s->cell(row, col));
+  r.touchSheet(*s);
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The writer thread.
+
+void Registry::ensureWriter() {
+  if (!writer.joinable()) {
+    stopping = false;
+    writer = std::thread([this] { writerLoop(); });
+  }
+}
+
+void Registry::stopWriter() {
+  {
+    std::lock_guard lock(mutex);
+    if (!writer.joinable()) return;
+    ++flushSeq;  // the last changes go out before the thread ends
+    stopping = true;
+    wake.notify_all();
+  }
+  writer.join();
+}
+
+void Registry::writerLoop() {
+  std::unique_lock lock(mutex);
+  for (;;) {
+    // The book whose write is due first.
+    const double now = steadyNow();
+    int due = 0;
+    double dueAt = 0;
+    for (auto& [h, b] : books) {
+      if (!b.dirty()) continue;
+      double at;
+      if (b.attemptedFlush < flushSeq) at = now;  // asked for now
+      else if (stopping) continue;                // already tried at the end
+      else if (b.failedGen == b.changeGen) at = b.lastWriteEnd + timing.maxGap;  // retry
+      else at = excelRpt::nextWriteTime(timing, b.firstChange, b.lastChange, b.lastWriteEnd, b.lastWriteDuration);
+      if (due == 0 || at < dueAt) {
+        due = h;
+        dueAt = at;
+      }
+    }
+    if (due == 0) {
+      idle.notify_all();
+      if (stopping) return;
+      wake.wait(lock);
+      continue;
+    }
+    if (dueAt > now) {
+      idle.notify_all();
+      wake.wait_for(lock, std::chrono::duration<double>(dueAt - now));
+      continue;
+    }
+
+    // Snapshot: pointer copies; the chunks it holds are copied before their next change.
+    Book& b = books[due];
+    BookSnapshot snap;
+    snap.styles = b.styles;
+    for (int sh : b.sheets) {
+      Sheet& s = sheets[sh];
+      SheetSnapshot ss;
+      ss.name = s.name;
+      ss.widths = s.widths;
+      ss.chunks.assign(s.chunks.begin(), s.chunks.end());
+      std::fill(s.shared.begin(), s.shared.end(), 1);
+      snap.sheets.push_back(std::move(ss));
+    }
+    const uint64_t gen = b.changeGen;
+    b.snapGen = gen;
+    b.attemptedFlush = flushSeq;
+    std::string path = b.path;
+    const std::string folder = b.folder;
+    const std::string firstSheet = snap.sheets.empty() ? "Sheet" : snap.sheets.front().name;
+    const std::string stamp = b.stamp;
+    const uint64_t myGeneration = generation;
+    busy = true;
+    busyBook = due;
+    lock.unlock();
+
+    // The file: named once, at the first write that succeeds.
+    const double start = steadyNow();
+    bool ok = false;
+    bool first = path.empty();
+    std::string error;
+    if (isDir(folder)) {
+      if (first) {
+        lock.lock();
+        for (int n = 1;; ++n) {
+          std::string name = firstSheet + " " + stamp + (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".xlsx";
+          std::string candidate = folder + "/" + name;
+          std::error_code ec;
+          if (!claimedPaths.count(candidate) && !fs::exists(candidate, ec)) {
+            path = candidate;
+            break;
+          }
+        }
+        claimedPaths.insert(path);
+        lock.unlock();
+      }
+      const fs::path target(path);
+      const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
+      ok = xr::writeXlsx(snap, temp, error);
+      if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+      if (!ok) ::unlink(temp.c_str());
+    }
+    const double end = steadyNow();
+    snap = BookSnapshot{};  // release the chunks before the lock: nothing else needs them
+
+    lock.lock();
+    busy = false;
+    busyBook = 0;
+    bool openIt = false;
+    auto it = books.find(due);
+    if (generation == myGeneration && it != books.end()) {
+      Book& bk = it->second;
+      bk.lastWriteEnd = end;
+      bk.lastWriteDuration = end - start;
+      if (ok) {
+        bk.writtenGen = gen;
+        bk.path = path;
+        if (!bk.opened && bk.visible && !stopping) openIt = bk.opened = true;
+      } else {
+        bk.failedGen = gen;
+        if (first) claimedPaths.erase(path);
+      }
+    }
+    idle.notify_all();
+    if (openIt) {
+      auto handler = this->opener;
+      lock.unlock();
+      if (handler) handler(path);
+      else desktopOpen(path);
+      lock.lock();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The calls.
+
+int ExcelRpt_ApplicationNew(int makeVisible, int* applicationHandle) {
+  if (!applicationHandle) return excelErr::nullPointer;
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  for (const std::string& folder : candidateFolders(r)) {
+    if (!canWriteIn(folder)) continue;
+    const int h = r.nextHandle++;
+    r.apps[h] = App{folder, makeVisible != 0};
+    *applicationHandle = h;
+    return 0;
+  }
+  return excelErr::cannotWrite;
+}
+
+int ExcelRpt_WorkbookNew(int applicationHandle, int* workbookHandle) {
+  if (!workbookHandle) return excelErr::nullPointer;
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  App* app = appOf(r, applicationHandle);
+  if (!app) return excelErr::invalidHandle;
+  const int h = r.nextHandle++;
+  Book& b = r.books[h];
+  b.app = applicationHandle;
+  b.visible = app->visible;
+  b.folder = app->folder;
+  b.stamp = fileStamp(vclock::now());
+  b.firstChange = b.lastChange = steadyNow();
+  // A new workbook brings three sheets, as a spreadsheet program's does.
+  for (int i = 0; i < 3; ++i) {
+    const int sh = r.nextHandle++;
+    Sheet& s = r.sheets[sh];
+    s.book = h;
+    s.name = "Sheet" + std::to_string(b.nextSheetNumber++);
+    b.sheets.push_back(sh);
+  }
+  *workbookHandle = h;
+  r.ensureWriter();
+  r.wake.notify_one();
+  return 0;
+}
+
+int ExcelRpt_WorksheetNew(int workbookHandle, int position, int* worksheetHandle) {
+  if (!worksheetHandle) return excelErr::nullPointer;
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Book* b = bookOf(r, workbookHandle);
+  if (!b) return excelErr::invalidHandle;
+  const int count = static_cast<int>(b->sheets.size());
+  if (position != excelPosition::afterLast && (position < 1 || position > count + 1)) return excelErr::badIndex;
+  // The next free "SheetN" name (a user may have taken one by renaming).
+  std::string name;
+  for (;;) {
+    name = "Sheet" + std::to_string(b->nextSheetNumber++);
+    bool taken = false;
+    for (int sh : b->sheets) taken = taken || sameNameIgnoringCase(r.sheets[sh].name, name);
+    if (!taken) break;
+  }
+  const int h = r.nextHandle++;
+  Sheet& s = r.sheets[h];
+  s.book = workbookHandle;
+  s.name = name;
+  const auto at = position == excelPosition::afterLast ? b->sheets.end() : b->sheets.begin() + (position - 1);
+  b->sheets.insert(at, h);
+  r.touch(*b);
+  *worksheetHandle = h;
+  return 0;
+}
+
+int ExcelRpt_SetWorksheetAttribute(int worksheetHandle, int attribute, const char* value) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, worksheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  if (attribute != excelSheetAttr::name) return excelErr::badAttribute;
+  if (!value) return excelErr::nullPointer;
+  const std::string name = excelRpt::cellText(value);
+  if (name != value || !validSheetName(name)) return excelErr::badValue;
+  Book* b = bookOf(r, s->book);
+  if (!b) return excelErr::invalidHandle;
+  for (int sh : b->sheets)
+    if (sh != worksheetHandle && sameNameIgnoringCase(r.sheets[sh].name, name)) return excelErr::nameInUse;
+  s->name = name;
+  r.touch(*b);
+  return 0;
+}
+
+int ExcelRpt_GetWorksheetFromIndex(int workbookHandle, int index, int* worksheetHandle) {
+  if (!worksheetHandle) return excelErr::nullPointer;
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Book* b = bookOf(r, workbookHandle);
+  if (!b) return excelErr::invalidHandle;
+  if (index < 1 || index > static_cast<int>(b->sheets.size())) return excelErr::badIndex;
+  *worksheetHandle = b->sheets[static_cast<std::size_t>(index - 1)];
+  return 0;
+}
+
+int ExcelRpt_WorksheetDelete(int worksheetHandle) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, worksheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  Book* b = bookOf(r, s->book);
+  if (!b) return excelErr::invalidHandle;
+  if (b->sheets.size() <= 1) return excelErr::lastSheet;
+  b->sheets.erase(std::remove(b->sheets.begin(), b->sheets.end(), worksheetHandle), b->sheets.end());
+  r.sheets.erase(worksheetHandle);  // any snapshot keeps its own chunk pointers
+  r.touch(*b);
+  return 0;
+}
+
+int ExcelRpt_SetCellRangeAttribute(int worksheetHandle, const char* range, int attribute, int value) {
+  return setRangeAttribute(worksheetHandle, range, attribute, static_cast<double>(value));
+}
+
+int ExcelRpt_SetCellRangeAttribute(int worksheetHandle, const char* range, int attribute, double value) {
+  return setRangeAttribute(worksheetHandle, range, attribute, value);
+}
+
+int ExcelRpt_WriteData(int worksheetHandle, const char* range, int dataType, int rows, int columns,
+                       const char* const* data) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, worksheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  RangeRef rg;
+  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (dataType != excelData::cString) return excelErr::typeMismatch;
+  if (rows < 0 || columns < 0) return excelErr::badValue;
+  if (rows == 0 || columns == 0) return 0;
+  if (!data) return excelErr::nullPointer;
+  if (rows > rg.bottom - rg.top + 1 || columns > rg.right - rg.left + 1) return excelErr::badRange;
+  if (static_cast<long long>(rows) * columns > maxCellsPerCall) return excelErr::rangeTooLarge;
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j) {
+      const char* t = data[static_cast<std::size_t>(i) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(j)];
+      putText(s->cell(rg.top + i, rg.left + j), excelRpt::cellText(t ? t : ""));
+    }
+  r.touchSheet(*s);
+  return 0;
+}
+
+int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, int value) {
+  if (dataType == excelData::doubleT)
+    return ExcelRpt_SetCellValue(worksheetHandle, range, dataType, static_cast<double>(value));
+  if (dataType != excelData::intT) {
+    std::lock_guard lock(reg().mutex);
+    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+  }
+  return fillRange(worksheetHandle, range, [value](Cell& c) { putNumber(c, value); });
+}
+
+int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, double value) {
+  if (dataType != excelData::doubleT && dataType != excelData::intT) {
+    std::lock_guard lock(reg().mutex);
+    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+  }
+  return fillRange(worksheetHandle, range, [value](Cell& c) { putNumber(c, value); });
+}
+
+int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, const char* value) {
+  if (dataType != excelData::cString) {
+    std::lock_guard lock(reg().mutex);
+    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+  }
+  const std::string text = excelRpt::cellText(value ? value : "");
+  return fillRange(worksheetHandle, range, [&text](Cell& c) { putText(c, text); });
+}
+
+int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, int panel, int control) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Sheet* s = sheetOf(r, worksheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  RangeRef rg;
+  if (!parseRange(range, rg)) return excelErr::badRange;
+  int err = 0;
+  const TableModel* table = vp::tableOf(panel, control, err);
+  if (!table) return err < 0 ? err : excelErr::invalidHandle;
+  const int rows = std::min(table->rowCount(), rg.bottom - rg.top + 1);
+  const int cols = std::min(table->columnCount(), rg.right - rg.left + 1);
+  if (static_cast<long long>(rows) * std::max(cols, 0) > maxCellsPerCall) return excelErr::rangeTooLarge;
+  for (int i = 0; i < rows; ++i) {
+    Row& row = s->row(rg.top + i);
+    if (row.cells.size() < static_cast<std::size_t>(rg.left + cols)) row.cells.resize(static_cast<std::size_t>(rg.left + cols));
+    for (int j = 0; j < cols; ++j) {
+      const TableModel::Cell& tc = table->cell(i, j);
+      Cell& c = row.cells[static_cast<std::size_t>(rg.left + j)];
+      if (tc.isText) putText(c, excelRpt::cellText(tc.text.c_str()));
+      else putNumber(c, tc.number);
+    }
+  }
+  r.touchSheet(*s);
+  return 0;
+}
+
+int ExcelRpt_SetReportFolder(const char* folder) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  r.reportFolder = folder ? folder : "";
+  return 0;
+}
+
+int ExcelRpt_FlushAll() { return excelRpt::waitWriterIdle(true); }
+
+// ---------------------------------------------------------------------------------------
+// Tests and benchmarks.
+
+namespace excelRpt {
+
+std::string workbookPath(int workbookHandle) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Book* b = bookOf(r, workbookHandle);
+  return b ? b->path : std::string();
+}
+
+bool writerBusy() {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  return r.busy;
+}
+
+void requestWrite() {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  ++r.flushSeq;
+  r.wake.notify_all();
+}
+
+int waitWriterIdle(bool flush) {
+  Registry& r = reg();
+  std::unique_lock lock(r.mutex);
+  if (!r.writer.joinable()) return 0;
+  uint64_t seq = r.flushSeq;
+  if (flush) {
+    seq = ++r.flushSeq;
+    r.wake.notify_all();
+  }
+  auto settled = [&] {
+    if (r.busy) return false;
+    for (auto& [h, b] : r.books) {
+      if (!b.dirty()) continue;
+      if (flush && b.attemptedFlush < seq) return false;
+      if (!flush && b.failedGen != b.changeGen) return false;
+    }
+    return true;
+  };
+  r.idle.wait(lock, settled);
+  for (auto& [h, b] : r.books)
+    if (b.dirty()) return excelErr::writeFailed;
+  return 0;
+}
+
+void setFallbackFolders(std::vector<std::string> folders) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  r.fallbackFolders = std::move(folders);
+}
+
+void setOpenHandler(std::function<void(const std::string&)> handler) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  r.opener = std::move(handler);
+}
+
+void reset() {
+  Registry& r = reg();
+  std::unique_lock lock(r.mutex);
+  r.idle.wait(lock, [&] { return !r.busy; });
+  ++r.generation;
+  r.apps.clear();
+  r.books.clear();
+  r.sheets.clear();
+  r.nextHandle = 1;
+  r.reportFolder.clear();
+  r.fallbackFolders.reset();
+  r.opener = nullptr;
+  r.claimedPaths.clear();
+  r.timing = WriteTiming{};
+}
+
+double nextWriteTime(const WriteTiming& t, double firstChange, double lastChange, double lastWriteEnd,
+                     double lastWriteDuration) {
+  double due = lastChange + t.quiet;
+  if (lastWriteEnd >= 0) {
+    const double gap = std::clamp(t.gapFactor * lastWriteDuration, t.minGap, t.maxGap);
+    due = std::max(due, lastWriteEnd + gap);
+  }
+  return std::min(due, firstChange + t.maxDelay);
+}
+
+std::string cellText(const char* text) {
+  std::string out;
+  if (!text) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  int chars = 0;
+  auto latin1 = [&](unsigned char b) {
+    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+  };
+  while (*p && chars < 32767) {
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      if ((b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n') out.push_back(static_cast<char>(b));
+      else --chars;
+      ++p;
+      ++chars;
+      continue;
+    }
+    // A well-formed UTF-8 sequence of a character XML allows, else the byte as Latin-1.
+    int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len != 0;
+    for (int i = 1; ok && i < len; ++i) {
+      if ((p[i] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (ok) {
+      const uint32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+      if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
+    }
+    if (ok && (cp == 0xFFFE || cp == 0xFFFF || (cp >= 0x80 && cp <= 0x9F))) {
+      p += len;  // a character XML or a cell does not take: dropped
+      continue;
+    }
+    if (ok) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
+      p += len;
+    } else {
+      if (b >= 0xA0) latin1(b);
+      else --chars;  // C1 control bytes are dropped like the C0 ones
+      ++p;
+    }
+    ++chars;
+  }
+  return out;
+}
+
+}  // namespace excelRpt

@@ -1,0 +1,55 @@
+"""The communication dialog end to end: choose a pseudo-terminal's port, press OK, and lines
+from it arrive; restart, and the saved port is the one opened first. The timer runs for
+real here (sped up), unlike the other journeys."""
+
+import os
+
+import vetra_e2e as e2e
+from vetra_e2e import MAIN, COMM
+
+OTHER = 3  # a second meter on another port, which a scan of COM1 up would find first
+
+
+class PortDialogJourney(e2e.JourneyCase):
+    def test_choose_port_then_restart(self):
+        self.start_sim("--kind", 1, "--interval", 10)  # the CO2 meter, on COM7
+        other_dir = self.path("other")  # the second meter keeps its link in a folder of its own
+        os.mkdir(other_dir)
+        other = e2e.MeterSim(other_dir, "--kind", 0, "--interval", 10)
+        self._procs.append(other)
+        with open(self.path("comports.ini"), "w") as f:
+            f.write("[Ports]\nCOM%d = %s\nCOM%d = %s\n" % (OTHER, other.link, e2e.COM_NUMBER, self.path("meter")))
+
+        # No saved state: no port is opened, so no sample comes.
+        v = self.start_vetra(tick_ms=40)
+        e2e.wait_for("the warning of a silent port",
+                     lambda: any(p["text"] == "Please Check Com Port !!" for p in v.popups()), timeout=20)
+        self.assertIsNone(v.record_count())
+
+        # The dialog: COM7, OK; lines come in and samples follow.
+        v.press(MAIN, e2e.PORT_SETTINGS)
+        self.assertTrue(v.shown(COMM))
+        try:
+            listing = v.value(COMM, 11)  # the devices beside the port numbers, where shown
+        except e2e.HookError:
+            listing = None
+        if listing is not None:
+            self.assertIn("COM%d  %s" % (e2e.COM_NUMBER, self.path("meter")), listing)
+        v.set(COMM, e2e.COMM_PORT, e2e.COM_NUMBER)
+        v.press(COMM, e2e.COMM_OK)
+        self.assertFalse(v.shown(COMM))
+        e2e.wait_for("samples from COM%d" % e2e.COM_NUMBER, lambda: (v.record_count() or 0) >= 2, timeout=20)
+        self.assertRegex(v.value(MAIN, e2e.THIRD), r"^\d+ppm$", "the CO2 meter's readings")
+        self.assertIn("control5 = %d" % e2e.COM_NUMBER, e2e.read_text(self.path("Vetra.ini")))
+        self.assertExitsCleanly(v)
+
+        # Restart: the saved COM7 is opened, not the first port a scan would find.
+        v = self.start_vetra(tick_ms=40)
+        e2e.wait_for("samples after the restart", lambda: (v.record_count() or 0) >= 2, timeout=20)
+        self.assertRegex(v.value(MAIN, e2e.THIRD), r"^\d+ppm$", "the CO2 meter on the saved port")
+        self.assertEqual([p for p in v.popups() if p["text"] != "Please Check Com Port !!"], [])
+        self.assertExitsCleanly(v)
+
+
+if __name__ == "__main__":
+    e2e.main()

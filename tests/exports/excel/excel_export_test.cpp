@@ -1,0 +1,404 @@
+// The Excel export and the live Excel row, through the engine's core and the test backend:
+// samples fill the store and the data table as the tick does, the export makes the
+// workbook, and the written .xlsx is read back with openpyxl.
+#include "exports/excel.h"
+
+#include "live/display.h"
+#include "live/excelrow.h"
+#include "live/reading.h"
+#include "live/store.h"
+#include "live/tick.h"
+#include "platform/clock/utility.h"
+#include "platform/excel/excelreport.h"
+#include "platform/ui/table.h"
+#include "shell/callbacks.h"
+#include "shell/local.h"
+#include "shell/vetra.h"
+#include "../../platform/excel/xlsx_reader.h"
+#include "../../support/test_backend.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The program's panels 1 and 6 without their callbacks (nothing here binds them).
+std::string panelsWithoutCallbacks() {
+  std::ifstream in(VETRA_SOURCE_DIR "/resources/Vetra.uir");
+  json doc = json::parse(in);
+  json out = json::array();
+  for (auto& p : doc["panels"]) {
+    if (p["id"] != 1 && p["id"] != 6) continue;
+    p.erase("callback");
+    for (auto& c : p["controls"]) c.erase("callback");
+    out.push_back(p);
+  }
+  return json{{"panels", out}}.dump();
+}
+
+std::string row(const char* col, int r) { return col + std::to_string(r); }
+
+class ExcelExport : public ::testing::Test {
+ protected:
+  vt::TestBackend* ui = nullptr;
+  std::string dir;
+  std::vector<std::string> opened;
+
+  void SetUp() override {
+    ui = &vt::installTestBackend();
+    vt::writeResourceFixture(panelsWithoutCallbacks());
+    panels = PanelHandles{};
+    panels.mainPanel = LoadPanel(0, "Vetra.uir", 1);
+    panels.tablePanel = LoadPanel(0, "Vetra.uir", 6);
+    ASSERT_GT(panels.mainPanel, 0);
+    ASSERT_GT(panels.tablePanel, 0);
+    resetLiveStore();
+    resetLiveTick();
+    resetLiveReading();
+    resetLiveSample();
+    resetLiveDisplay();
+    resetExcelHandles();
+    excelRpt::reset();
+    excelRpt::setFallbackFolders({});
+    excelRpt::setOpenHandler([this](const std::string& p) { opened.push_back(p); });
+    dir = vt::makeTempDir();
+    sLocal.savePath = dir;
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 16;
+    t.tm_hour = 14;
+    t.tm_min = 3;
+    t.tm_sec = 5;
+    vclock::setManual(t);
+  }
+  void TearDown() override {
+    excelRpt::reset();
+    vclock::useRealClock();
+    sLocal = LocalSettings{};
+    vp::resetUserInterface();
+  }
+
+  // One sample of a meter of `kind` as the tick takes it (table row, store, live row).
+  void sample(int kind, char unit = 'c', int windUnit = 0) {
+    auto& r = liveReading;
+    r.meterKind = static_cast<uint8_t>(kind);
+    r.liveTempUnit = unit;
+    const int n = liveStore.recWriteIndex + 1;
+    r.liveTemperature = 20.0 + n / 10.0;
+    r.liveHumidity = 40.0 + n;
+    r.liveCo2 = 400.0 + n;
+    r.liveCo = 3.0 + n;
+    r.liveVoc = 5.0;
+    r.liveHcho = 0.25;
+    r.liveWindUnit = static_cast<int8_t>(windUnit);
+    r.liveWindSpeedMs = 2.0 + n;
+    r.replyReceived = 1;
+    takeSample();
+    vclock::advanceManual(1);
+  }
+  void exportNow() { EXPECT_EQ(cDataTableExcelCallBack(panels.mainPanel, 29, evt::commit, nullptr, 0, 0), 0); }
+  json book(int handle, int firstRow = 0, int lastRow = 0) {
+    EXPECT_EQ(ExcelRpt_FlushAll(), 0);
+    const std::string path = excelRpt::workbookPath(handle);
+    EXPECT_FALSE(path.empty());
+    json j = xt::readXlsx(path, firstRow, lastRow);
+    EXPECT_FALSE(j.is_null()) << "openpyxl could not read " << path;
+    return j.is_null() ? json{{"sheets", json::array()}, {"cells", json::object()}} : j;
+  }
+  int filesInFolder() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+  static bool shaded(const json& j, const std::string& ref) { return xt::cellOf(j, ref).value("fill", "") == "C0C0C0"; }
+};
+
+TEST_F(ExcelExport, SixColumnLayout) {
+  for (int i = 0; i < 5; ++i) sample(meterKinds::co2);
+  exportNow();
+  ASSERT_GT(excelHandles.excelSheet, 0);
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"416xx"}));
+  EXPECT_EQ(fs::path(excelRpt::workbookPath(excelHandles.excelBook)).filename(), "416xx 2026-12-16 14-03-10.xlsx");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(ui->popups.empty());
+
+  const char* titles[] = {"No.", "Date", "Time", "Temp.(C)", "RH(%)", "CO2(ppm)"};
+  const char* cols = "ABCDEF";
+  for (int c = 0; c < 6; ++c) {
+    const std::string ref = std::string(1, cols[c]) + "1";
+    SCOPED_TRACE(ref);
+    json cell = xt::cellOf(j, ref);
+    EXPECT_EQ(cell["value"], titles[c]);
+    EXPECT_EQ(cell["bold"], true);
+    EXPECT_EQ(cell["font"], "FFFFFF");
+    EXPECT_EQ(cell["fill"], "808080");
+    EXPECT_EQ(cell["h"], "center");
+    EXPECT_EQ(cell["v"], "center");
+  }
+  EXPECT_TRUE(xt::cellOf(j, "G1").empty());
+  EXPECT_EQ(j["heights"]["1"], 25.0);
+  // 10 and 16.25 characters as libxlsxwriter stores them.
+  for (const char* c : {"A", "B", "C"}) EXPECT_NEAR(j["widths"][c].get<double>(), 10.71, 0.01) << c;
+  for (const char* c : {"D", "E", "F"}) EXPECT_NEAR(j["widths"][c].get<double>(), 17.0, 0.01) << c;
+
+  // Table row k in sheet row k + 2, numbers as numbers and texts as texts.
+  for (int k = 0; k < 5; ++k) {
+    const int r = k + 2;
+    SCOPED_TRACE(r);
+    EXPECT_EQ(xt::cellOf(j, row("A", r))["value"], k + 1);
+    EXPECT_EQ(xt::cellOf(j, row("B", r))["value"], "2026-12-16");
+    EXPECT_EQ(xt::cellOf(j, row("B", r))["type"], "s");
+    EXPECT_EQ(xt::cellOf(j, row("C", r))["value"], "14:03:0" + std::to_string(5 + k));
+    EXPECT_DOUBLE_EQ(xt::cellOf(j, row("D", r))["value"].get<double>(), liveStore.recTemperature[k]);
+    EXPECT_EQ(xt::cellOf(j, row("E", r))["value"], 40 + k + 1);
+    EXPECT_EQ(xt::cellOf(j, row("F", r))["value"], 400 + k + 1);
+    EXPECT_EQ(xt::cellOf(j, row("F", r))["type"], "n");
+  }
+  // Rows 3 and 5 shaded across A to F; the others not.
+  for (int r = 2; r <= 7; ++r)
+    for (const char* c : {"A", "C", "F"}) EXPECT_EQ(shaded(j, row(c, r)), r == 3 || r == 5) << c << r;
+  EXPECT_FALSE(shaded(j, "G3"));
+}
+
+TEST_F(ExcelExport, CoMeterWithThreeRecordsHasFiveColumns) {
+  for (int i = 0; i < 3; ++i) sample(meterKinds::co);
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"403xx"}));
+  EXPECT_EQ(xt::cellOf(j, "E1")["value"], "CO(ppm)");
+  EXPECT_EQ(xt::cellOf(j, "D1")["value"], "Temp.(C)");
+  EXPECT_TRUE(xt::cellOf(j, "F1").empty());
+  EXPECT_TRUE(shaded(j, "A3"));
+  EXPECT_TRUE(shaded(j, "E3"));
+  EXPECT_FALSE(shaded(j, "F3"));
+  EXPECT_FALSE(shaded(j, "A2"));
+  EXPECT_FALSE(shaded(j, "A4"));
+  EXPECT_NEAR(j["widths"]["E"].get<double>(), 17.0, 0.01);
+  EXPECT_FALSE(j["widths"].contains("F"));
+  for (int r = 2; r <= 4; ++r) EXPECT_EQ(xt::cellOf(j, row("E", r))["value"], 3 + r - 1) << r;
+  EXPECT_TRUE(xt::cellOf(j, "A5").empty());
+}
+
+TEST_F(ExcelExport, TitlesByKindAndWindUnit) {
+  struct Case {
+    int kind, windUnit;
+    const char* entry4;
+    const char* entry5;
+  };
+  const Case cases[] = {
+      {0, 0, "RH(%)", "before"},        {1, 0, "RH(%)", "CO2(ppm)"},
+      {2, 0, "RH(%)", "WindSpeed(M/S)"}, {2, 3, "RH(%)", "WindSpeed(FTM)"},
+      {2, 5, "RH(%)", "WindSpeed(KNT)"}, {2, 6, "RH(%)", "before"},
+      {2, -1, "RH(%)", "before"},       {3, 0, "RH(%)", "VOC(ppm)"},
+      {4, 0, "CO(ppm)", "before"},      {6, 0, "RH(%)", "HCHO(ppm)"},
+      {5, 0, "RH(%)", "before"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    excelHandles.excelTitles[5] = "before";
+    exportTitles(cases[i].kind, cases[i].windUnit);
+    EXPECT_STREQ(excelHandles.excelTitles[4], cases[i].entry4);
+    EXPECT_STREQ(excelHandles.excelTitles[5], cases[i].entry5);
+  }
+}
+
+TEST_F(ExcelExport, WindMeterTakesTheUnitOfTheFirstRecord) {
+  for (int i = 0; i < 2; ++i) sample(meterKinds::wind, 'c', 3);
+  liveReading.liveWindUnit = 0;  // the latest line's unit is not what the export reads
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"432xx"}));
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "WindSpeed(FTM)");
+}
+
+TEST_F(ExcelExport, CoSampleThenCo2ExportTitlesColumnERh) {
+  sample(meterKinds::co);
+  EXPECT_STREQ(excelHandles.excelTitles[4], "CO(ppm)");
+  liveReading.meterKind = meterKinds::co2;
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(xt::cellOf(j, "E1")["value"], "RH(%)");
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "CO2(ppm)");
+}
+
+TEST_F(ExcelExport, PausedAfterSevenRecordsShadesRowsThreeFiveSeven) {
+  for (int i = 0; i < 7; ++i) sample(meterKinds::tempHumidity);
+  liveTick.acquiring = 0;
+  liveStore.pausedRowCount = 7;
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  for (int r = 2; r <= 10; ++r) EXPECT_EQ(shaded(j, row("A", r)), r == 3 || r == 5 || r == 7) << r;
+  EXPECT_EQ(xt::cellOf(j, "A8")["value"], 7);
+  EXPECT_TRUE(xt::cellOf(j, "A9").empty());
+}
+
+TEST_F(ExcelExport, EmptyTableAndUnknownKindGiveHeaderOnlyRecords) {
+  liveReading.meterKind = 5;
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"Records"}));
+  EXPECT_EQ(xt::cellOf(j, "A1")["value"], "No.");
+  EXPECT_EQ(xt::cellOf(j, "D1")["value"], "Temp.(oC)");
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "CO2(ppm)");
+  EXPECT_EQ(j["maxRow"], 1);
+}
+
+TEST_F(ExcelExport, KnownModelCodeNamesTheSheetWhateverTheKind) {
+  sample(meterKinds::wind);
+  std::strcpy(liveReading.meterModel.data(), "ZAN41617");
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"ZAN41617"}));
+}
+
+TEST_F(ExcelExport, OnlyCommitExports) {
+  for (int e : {evt::valueChanged, evt::leftClick, evt::gotFocus})
+    EXPECT_EQ(cDataTableExcelCallBack(panels.mainPanel, 29, e, nullptr, 0, 0), 0);
+  EXPECT_EQ(excelHandles.excelApp, 0);
+  EXPECT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_EQ(filesInFolder(), 0);
+}
+
+TEST_F(ExcelExport, NoWritableFolderShowsTheErrorPopupOnly) {
+  sLocal.savePath = "/proc";  // takes no new file, not even from root
+  sample(meterKinds::tempHumidity);
+  exportNow();
+  ASSERT_EQ(ui->popups.size(), 1u);
+  EXPECT_EQ(ui->popups[0].title, "Error:  Microsoft Excel Automation");
+  EXPECT_EQ(ui->popups[0].text,
+            "\t\tAn error occurred trying to launch Excel through its automation interface.\n\n"
+            "\t\tEnsure that Excel is installed and that you can launch it manually.");
+  EXPECT_EQ(excelHandles.excelApp, 0);
+  EXPECT_EQ(excelHandles.excelSheet, 0);
+  sample(meterKinds::tempHumidity);  // samples go on without a sheet
+  EXPECT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_EQ(filesInFolder(), 0);
+}
+
+TEST_F(ExcelExport, FahrenheitSampleBeforeAnyExportOnlyChangesTheTitles) {
+  sample(meterKinds::tempHumidity, 'f');
+  EXPECT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_EQ(filesInFolder(), 0);
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(xt::cellOf(j, "D1")["value"], "Temp.(F)");
+}
+
+TEST_F(ExcelExport, LiveRowsFollowTheSheet) {
+  sample(meterKinds::co);  // record 1 before the export
+  exportNow();
+  sample(meterKinds::co);                  // record 2: sheet row 3, shaded
+  sample(meterKinds::tempHumidity);        // record 3: a kind-0 row after kind 4
+  sample(meterKinds::wind, 'c', 5);        // record 4: knots
+  json j = book(excelHandles.excelBook);
+  EXPECT_FALSE(shaded(j, "A2"));
+  EXPECT_TRUE(shaded(j, "A3"));
+  EXPECT_TRUE(shaded(j, "E3"));
+  EXPECT_FALSE(shaded(j, "A4"));
+  EXPECT_TRUE(shaded(j, "F5"));
+  EXPECT_EQ(xt::cellOf(j, "A3")["value"], 2);
+  EXPECT_EQ(xt::cellOf(j, "A3")["type"], "n");
+  EXPECT_EQ(xt::cellOf(j, "B3")["value"], "2026-12-16");
+  EXPECT_EQ(xt::cellOf(j, "C3")["value"], liveStore.tblTimeText[1].c_str());
+  EXPECT_EQ(xt::cellOf(j, "E3")["value"], 5);  // CO for kind 4
+  EXPECT_EQ(xt::cellOf(j, "E4")["value"], 43); // humidity for kind 0
+  EXPECT_TRUE(xt::cellOf(j, "F4").empty());
+  EXPECT_DOUBLE_EQ(xt::cellOf(j, "F5")["value"].get<double>(), liveReading.liveWindSpeed);
+  EXPECT_DOUBLE_EQ(xt::cellOf(j, "D5")["value"].get<double>(), liveStore.recTemperature[3]);
+  // The header the last sample wrote.
+  EXPECT_EQ(xt::cellOf(j, "E1")["value"], "RH(%)");
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "WindSpeed(KNT)");
+  EXPECT_EQ(xt::cellOf(j, "E1")["bold"], true) << "the header keeps the export's styling";
+  EXPECT_FALSE(xt::cellOf(j, "F1").contains("bold")) << "a five-column export styled A to E only";
+}
+
+TEST_F(ExcelExport, KindZeroRowAfterKindFourWritesFiveTitles) {
+  sample(meterKinds::co);
+  exportNow();
+  sample(meterKinds::tempHumidity);
+  json j = book(excelHandles.excelBook);
+  const char* titles[] = {"No.", "Date", "Time", "Temp.(C)", "RH(%)"};
+  const char* cols[] = {"A1", "B1", "C1", "D1", "E1"};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(xt::cellOf(j, cols[c])["value"], titles[c]) << cols[c];
+  EXPECT_FALSE(xt::cellOf(j, "F1").contains("value"));
+}
+
+TEST_F(ExcelExport, TwoExportsInARowLiveRowsOnlyInTheSecond) {
+  sample(meterKinds::tempHumidity);
+  exportNow();
+  const int firstBook = excelHandles.excelBook, firstApp = excelHandles.excelApp;
+  vclock::advanceManual(1);
+  exportNow();
+  EXPECT_NE(excelHandles.excelBook, firstBook);
+  EXPECT_NE(excelHandles.excelApp, firstApp);
+  sample(meterKinds::tempHumidity);
+  json first = book(firstBook);
+  json second = book(excelHandles.excelBook);
+  EXPECT_NE(excelRpt::workbookPath(firstBook), excelRpt::workbookPath(excelHandles.excelBook));
+  EXPECT_EQ(xt::cellOf(first, "A2")["value"], 1);
+  EXPECT_TRUE(xt::cellOf(first, "A3").empty());
+  EXPECT_EQ(xt::cellOf(second, "A3")["value"], 2);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(filesInFolder(), 2);
+}
+
+TEST_F(ExcelExport, RecordFortyThousandGoesToA40001) {
+  sample(meterKinds::tempHumidity);
+  exportNow();
+  liveStore.recWriteIndex = 39999;
+  liveSample.dateText = "2026-12-17";
+  liveSample.timeText = "01:02:03";
+  liveExcelRow(liveStore.recWriteIndex + 2);
+  json j = book(excelHandles.excelBook, 40001, 40001);
+  EXPECT_EQ(xt::cellOf(j, "A40001")["value"], 40000);
+  EXPECT_EQ(xt::cellOf(j, "A40001")["type"], "n");
+  EXPECT_EQ(xt::cellOf(j, "B40001")["value"], "2026-12-17");
+  EXPECT_TRUE(shaded(j, "A40001"));  // record 40,000 is even
+}
+
+TEST_F(ExcelExport, VanishedFolderBetweenLiveRows) {
+  const std::string folder = dir + "/saves";
+  fs::create_directory(folder);
+  sLocal.savePath = folder;
+  sample(meterKinds::tempHumidity);
+  exportNow();
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  fs::remove_all(folder);
+  sample(meterKinds::tempHumidity);
+  sample(meterKinds::tempHumidity);
+  EXPECT_LT(ExcelRpt_FlushAll(), 0);
+  EXPECT_TRUE(ui->popups.empty()) << "the rows go on without a message";
+  fs::create_directory(folder);
+  sample(meterKinds::tempHumidity);
+  json j = book(excelHandles.excelBook);
+  for (int r = 2; r <= 5; ++r) EXPECT_EQ(xt::cellOf(j, row("A", r))["value"], r - 1) << r;
+}
+
+TEST_F(ExcelExport, WrappedStoreCopiesEveryRowButShadesBelowTheWritePosition) {
+  const int p = panels.tablePanel;
+  ASSERT_EQ(InsertTableRows(p, 2, -1, liveStoreSize, -1), 0);
+  std::vector<double> numbers(liveStoreSize);
+  for (int i = 0; i < liveStoreSize; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  ASSERT_EQ(SetTableCellRangeVals(p, 2, MakeRect(1, 1, liveStoreSize, 1), numbers.data(), arrayOrder::columnMajor), 0);
+  liveStore.recWriteIndex = 10;
+  liveStore.recCount = liveStoreSize;
+  liveTick.acquiring = 1;
+  exportNow();
+  json j = book(excelHandles.excelBook, 1, 14);
+  EXPECT_EQ(j["maxRow"], liveStoreSize + 1);
+  for (int r = 2; r <= 14; ++r) EXPECT_EQ(shaded(j, row("A", r)), r % 2 == 1 && r <= 11) << r;
+  EXPECT_EQ(xt::cellOf(j, "A14")["value"], 13);
+}
+
+}  // namespace
