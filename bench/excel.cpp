@@ -199,8 +199,14 @@ void BM_LiveRowDuringRewrite(benchmark::State& state) {
   long rowsDuringWrites = 0;
   int k = 0;
   for (auto _ : state) {
+    // A change for the writer to write, then the rewrite asked for at once.
+    liveExcelRow(k++ % kRows + 2);
     excelRpt::requestWrite();
-    while (!excelRpt::writerBusy()) std::this_thread::yield();
+    const auto askedAt = std::chrono::steady_clock::now();
+    while (!excelRpt::writerBusy()) {
+      if (std::chrono::steady_clock::now() - askedAt > std::chrono::seconds(5)) break;  // it already finished
+      std::this_thread::yield();
+    }
     while (excelRpt::writerBusy()) {
       const auto a = std::chrono::steady_clock::now();
       liveExcelRow(k % kRows + 2);

@@ -3,6 +3,8 @@
 # in one go, one after another, with the machine they ran on. The figures go to the
 # terminal and to build/bench/figures.txt (JSON of each program beside it).
 # Usage: bench/run-all.sh [extra Google Benchmark flags, e.g. --benchmark_filter=...]
+# BENCH_SKIP="bench_a bench_b" leaves programs out; BENCH_TIMEOUT (seconds, default 600)
+# stops a program that takes longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,8 +42,9 @@ for exe in "$build"/bench_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe")
   [ "$name" = bench_png ] && continue  # run by png_compare.sh beside the other encoders
+  case " ${BENCH_SKIP:-} " in *" $name "*) echo "== $name: left out (BENCH_SKIP)" | tee -a "$out"; continue ;; esac
   echo "== $name" | tee -a "$out"
-  "$exe" --benchmark_out="$build/$name.json" --benchmark_out_format=json "$@" 2>"$build/$name.stderr" \
+  timeout "${BENCH_TIMEOUT:-600}" "$exe" --benchmark_out="$build/$name.json" --benchmark_out_format=json "$@" 2>"$build/$name.stderr" \
     | grep -Ev '^(Run on|CPU Caches|  L[123] |Load Average|\*\*\*WARNING|[0-9]{4}-[0-9]{2}-[0-9]{2}T|Running )' \
     | tee -a "$out" || echo "   ($name failed, see $build/$name.stderr)" | tee -a "$out"
   echo | tee -a "$out"

@@ -2,6 +2,7 @@
 #include "link/loggerview.h"
 
 #include "exports/panelpng.h"
+#include "exports/prttable.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/reply.h"
@@ -11,13 +12,6 @@
 #include "shell/clock.h"
 #include "shell/local.h"
 #include "shell/vetra.h"
-
-// The record-table report lives in the exports module. Its header switches the Print call
-// on; until it exists the button does nothing.
-#if __has_include("exports/prttable.h")
-#include "exports/prttable.h"
-#define VETRA_HAVE_RECORD_TABLE_REPORT 1
-#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -293,9 +287,7 @@ int cTableExitCallBack(int, int, int event, void*, int, int) {
 
 int cTablePrintCallBack(int, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
-#ifdef VETRA_HAVE_RECORD_TABLE_REPORT
   reportAll();
-#endif
   return 0;
 }
 

@@ -58,8 +58,8 @@ void setupLoggerChartAxes();
 void setupLoggerTableColumns();
 void fillLoggerTable();
 
-// The record-table report of the logger store, printed by the table's Print button. It is
-// defined by the exports module; until that lands, the Print button does nothing.
+// The record-table report of the logger store, printed by the table's Print button
+// (defined by the exports module, exports/prttable.h).
 void reportAll();
 
 // Callbacks of the End button, the data-table button and the data-table window are declared

@@ -49,10 +49,11 @@ int cSettingCallBack(int, int, int event, void*, int, int) {
   return 0;
 }
 
-int pSettingCallBack(int panel, int event, void*, int, int) {
+// Like OK and Cancel, the close box acts on the copy opened last.
+int pSettingCallBack(int, int event, void*, int, int) {
   if (event == evt::close) {
-    SavePanelState(panel, kStateFile, kComState);
-    HidePanel(panel);
+    SavePanelState(panels.comPanel, kStateFile, kComState);
+    HidePanel(panels.comPanel);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "link/reply.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
+#include "platform/excel/excelreport.h"
 #include "platform/serial/rs232.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
@@ -122,6 +123,8 @@ int main(int /*argc*/, char* argv[]) {
 
   DisplayPanel(panels.mainPanel);
   RunUserInterface();
+  // The workbook that follows the live samples gets its last rows before the program ends.
+  ExcelRpt_FlushAll();
   DiscardPanel(panels.mainPanel);
   return 0;
 }

@@ -38,7 +38,7 @@ class LiveJourney(e2e.JourneyCase):
         self.assertRegex(v.value(MAIN, e2e.TEMPERATURE), r"^-?\d+\.\dc$")
         self.assertEqual(v.popups(), [], "no popup in a normal run")
 
-        # What the program shows: 20 rows in the data table, 3 series of 20 points on the chart.
+        # What the program shows: 20 rows in the data table.
         self.assertEqual(v.table_size(TABLE_WINDOW, TABLE), (SAMPLES, 6))
         self.assertEqual(v.fields("titles %d %d" % (TABLE_WINDOW, TABLE)), COLUMNS)
         shown = v.table_rows(TABLE_WINDOW, TABLE)
@@ -61,12 +61,13 @@ class LiveJourney(e2e.JourneyCase):
         self.assertEqual((confirm["kind"], confirm["title"]), ("confirm", "Warning"))
         self.assertEqual(e2e.read_bytes(self.path("records.csv")), before)
 
-        # Open the .txt again: the same rows in the table, a fresh chart.
+        # Open the .txt again: the same rows in the table.
         v.cmd("answer-file " + self.path("records.txt"))
         v.press(MAIN, e2e.OPEN)
         reopened = v.table_rows(TABLE_WINDOW, TABLE)
         self.assertEqual(reopened, shown)
-        self.assertEqual(v.graph(MAIN, e2e.CHART)[1], 3 * SAMPLES)
+        # (The chart is not compared here: Pause sent D, and the real-time values the meter
+        # now sends redraw the chart as they come.)
         self.assertEqual(v.label(MAIN, e2e.START_PAUSE), "Resume")
 
         # Export to .xlsx: the workbook lands in the working folder (no save folder is set
@@ -79,7 +80,7 @@ class LiveJourney(e2e.JourneyCase):
         # A PNG of the main window.
         v.cmd("answer-file " + self.path("window.png"))
         v.cmd("menu %d" % e2e.MENU_PNG)
-        self.check_png(self.path("window.png"))
+        self.check_png(self.path("window.png"), v.geometry(MAIN)[2:])
 
         # Print the window to PDF (scaled to the page).
         pdf = self.path("window.pdf")
@@ -162,15 +163,15 @@ class LiveJourney(e2e.JourneyCase):
         images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
         self.assertGreaterEqual(len(images.strip().splitlines()), 3, "the window's picture is on the page:\n" + images)
 
-    def check_png(self, path):
+    def check_png(self, path, size):
         e2e.wait_for("the PNG file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout=10)
         if shutil.which("pngcheck"):
             r = subprocess.run(["pngcheck", "-v", path], capture_output=True, text=True)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-            self.assertRegex(r.stdout, r"1280 x 800")
+            self.assertRegex(r.stdout, r"\b%d x %d image" % size)
         from PIL import Image
         with Image.open(path) as im:
-            self.assertEqual(im.size, (1280, 800))
+            self.assertEqual(im.size, tuple(size))
             colours = im.convert("RGB").getcolors(maxcolors=1 << 20)
             self.assertTrue(colours is None or len(colours) > 10, "the picture is not blank")
 

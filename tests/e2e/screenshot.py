@@ -37,10 +37,15 @@ class Screenshot(e2e.JourneyCase):
     def test_main_window_after_live_samples(self):
         self.start_sim("--kind", 1, "--interval", 20)
         self.write_ports()
-        v = self.start_vetra(tick_ms=100, env={"QT_QPA_PLATFORM": "xcb", "DISPLAY": self.display})
+        # The X keyboard library hands strndup a name that is not NUL-terminated within its
+        # buffer; strict string checks flag that inside the system library, not in ours.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        env = {"QT_QPA_PLATFORM": "xcb", "DISPLAY": self.display,
+               "ASAN_OPTIONS": (asan + ":" if asan else "") + "strict_string_checks=0"}
+        v = self.start_vetra(tick_ms=100, env=env)
         e2e.wait_for("%d samples" % SAMPLES, lambda: (v.record_count() or 0) >= SAMPLES, timeout=30)
-        v.press(MAIN, e2e.START_PAUSE)  # a still picture: nothing changes while it is taken
-        v.cmd("ping")
+        left, top, width, height = v.geometry(MAIN)
+        # No pause: Start/Pause sends D, and the logger's answer would redraw chart and table.
         out = os.environ.get("VETRA_E2E_OUT") or self.workdir
         shot = os.path.join(out, "main-window.png")
         subprocess.run(["import", "-display", self.display, "-window", "root", shot], check=True, timeout=30)
@@ -48,10 +53,10 @@ class Screenshot(e2e.JourneyCase):
         from PIL import Image
         with Image.open(shot) as im:
             self.assertEqual(im.size, (1920, 1080))
-            window = im.convert("RGB").crop((40, 40, 40 + 1280, 40 + 800))
+            window = im.convert("RGB").crop((left, top, left + width, top + height))
             colours = window.getcolors(maxcolors=1 << 20)
             self.assertTrue(colours is None or len(colours) > 50, "the window is drawn, not blank")
-            outside = im.convert("RGB").crop((1400, 900, 1920, 1080)).getcolors(maxcolors=16)
+            outside = im.convert("RGB").crop((left + width + 20, top + height + 40, 1920, 1080)).getcolors(maxcolors=16)
             self.assertIsNotNone(outside, "nothing but the window is on the screen")
         # What the picture should show, for the person who looks at it.
         with open(os.path.join(out, "main-window.txt"), "w") as f:

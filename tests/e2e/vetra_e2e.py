@@ -43,6 +43,7 @@ def parse_args():
     p.add_argument("--sim", required=True)
     p.add_argument("--source", default=os.path.join(os.path.dirname(__file__), "..", ".."))
     ARGS, rest = p.parse_known_args()
+    ARGS.vetra, ARGS.sim = os.path.abspath(ARGS.vetra), os.path.abspath(ARGS.sim)
     return [sys.argv[0]] + rest
 
 
@@ -220,6 +221,10 @@ class Vetra:
     def shown(self, panel):
         return self.cmd("shown %s" % panel) == "1"
 
+    def geometry(self, panel):
+        """(left, top, width, height) of a panel, as its resource lays it out."""
+        return tuple(int(n) for n in self.cmd("geometry %s" % panel).split())
+
     def table_size(self, panel, control):
         rows, cols = self.cmd("table %s %d" % (panel, control)).split()
         return int(rows), int(cols)
@@ -318,6 +323,9 @@ class JourneyCase(unittest.TestCase):
             p.kill() if isinstance(p, Vetra) else p.stop()
         failed = any(e for e in self._outcome_errors())
         if failed:
+            for p in self._procs:
+                if isinstance(p, Vetra):
+                    sys.stderr.write("--- program output (%s):\n%s\n" % (p.log_path, p.log()[-6000:]))
             sys.stderr.write("working folder kept: %s\n" % self.workdir)
         elif not self.keep_folder:
             shutil.rmtree(self.workdir, ignore_errors=True)

@@ -64,6 +64,12 @@ class ScaledTicker : public QCPAxisTicker {
   bool asTime_ = false;
 };
 
+// Text on the dark plot area: a colour too dark to read there keeps its hue, made lighter.
+QColor readableOnPlot(QColor c) {
+  if (c.alpha() == 0 || c.lightness() >= 120) return c;
+  return QColor::fromHsl(c.hslHue(), c.hslSaturation(), 150);
+}
+
 QCPScatterStyle markerFor(int pointStyle, const QColor& c) {
   using S = QCPScatterStyle;
   auto hollow = [&](S::ScatterShape sh, double size) { return S(sh, c, size); };
@@ -148,6 +154,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     axesChanged();
     cursorMoved();
     model_.addListener(this);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { keepTextsApart(); });
   }
   ~GraphView() override { model_.removeListener(this); }
 
@@ -161,7 +168,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       t->position->setCoords(s.xs[0], s.ys[0]);
       t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
       t->setText(QString::fromUtf8(s.text.data(), static_cast<int>(s.text.size())));
-      t->setColor(toColor(s.colour));
+      t->setColor(readableOnPlot(toColor(s.colour)));
       t->setPen(Qt::NoPen);
       if (!(s.textBgColour & 0x1000000)) t->setBrush(QBrush(toColor(s.textBgColour)));
       texts_[s.id] = t;
@@ -351,6 +358,29 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   }
 
   void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
+
+  // Curve names placed at the same spot (each at its curve's first point, on axes of their
+  // own) would print over each other: a later one is lifted above the earlier ones.
+  void keepTextsApart() {
+    if (texts_.size() < 2) return;
+    std::vector<std::pair<int, QCPItemText*>> items(texts_.begin(), texts_.end());
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QRectF> taken;
+    for (auto& [id, t] : items) {
+      const QFontMetricsF fm(t->font());
+      const QPointF at = t->position->pixelPosition();
+      const QSizeF size(fm.horizontalAdvance(t->text()) + 2, fm.height());
+      double lift = 0;
+      for (std::size_t tries = 0; tries <= taken.size(); ++tries) {
+        const QRectF r(QPointF(at.x(), at.y() - lift - size.height()), size);
+        auto hit = std::find_if(taken.begin(), taken.end(), [&](const QRectF& o) { return o.intersects(r); });
+        if (hit == taken.end()) break;
+        lift = at.y() - hit->top();
+      }
+      t->setPadding(QMargins(0, 0, 0, static_cast<int>(std::ceil(lift))));
+      taken.emplace_back(QPointF(at.x(), at.y() - lift - size.height()), size);
+    }
+  }
 
   int panel_, control_;
   GraphModel& model_;

@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -60,6 +62,29 @@ QString colourName(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xF
 
 // The label of a control sits just above its rectangle, as the resource file lays it out.
 constexpr int labelHeight = 16;
+
+// A text message laid out taller than a line is a reading display: its text grows with it.
+constexpr int readingDisplayHeight = 32;
+
+// A decoration's heading sits on its frame's top line, so the frame starts right at the
+// control's top and what the resource file places below the heading stays clear of it.
+const QString decorationStyle = QStringLiteral(
+    "QGroupBox { %1 border: 1px solid #a8a8a8; border-radius: 4px; margin-top: 8px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 3px; }");
+
+// "*.txt" -> "Text files (*.txt)"; a type list entry "Name(*.ext)" keeps its own name.
+QString describeFilter(const QString& entry) {
+  static const QRegularExpression named(QStringLiteral("^(.*\\S)\\s*\\((.+)\\)$"));
+  QRegularExpressionMatch m = named.match(entry);
+  if (m.hasMatch()) return QStringLiteral("%1 (%2)").arg(m.captured(1), m.captured(2).trimmed());
+  const QString ext = entry.section('.', -1).toLower();
+  QString name = QStringLiteral("Files");
+  if (ext == "txt") name = QStringLiteral("Text files");
+  else if (ext == "csv") name = QStringLiteral("CSV files");
+  else if (ext == "png") name = QStringLiteral("PNG images");
+  else if (ext == "xlsx") name = QStringLiteral("Excel workbooks");
+  return QStringLiteral("%1 (%2)").arg(name, entry);
+}
 
 // A panel's window: the close box asks the panel's callback instead of closing.
 class PanelWindow : public QWidget {
@@ -188,7 +213,14 @@ class QtBackend : public vp::Backend {
     v.root = w;
     v.window = w;
     w->client->setFixedSize(p->width, p->height);
-    w->move(p->left, p->top);
+    // A window that fits the screen is kept on it, whatever place the resource file gives.
+    QPoint at(p->left, p->top);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect a = screen->availableGeometry();
+      if (p->width <= a.width()) at.setX(std::clamp(at.x(), a.left(), a.right() + 1 - p->width));
+      if (p->height <= a.height()) at.setY(std::clamp(at.y(), a.top(), a.bottom() + 1 - p->height));
+    }
+    w->move(at);
     buildControls(panel, w->client);
     syncPanel(panel);
   }
@@ -215,6 +247,7 @@ class QtBackend : public vp::Backend {
     if (visible) {
       it->second.window->show();
       it->second.window->raise();
+      it->second.window->activateWindow();
     } else {
       it->second.window->hide();
     }
@@ -276,16 +309,27 @@ class QtBackend : public vp::Backend {
     return 1;
   }
   vp::FileSelectAnswer fileSelectPopup(const vp::FileSelectRequest& r) override {
-    // "*.txt;*.csv" -> "Files (*.txt *.csv);;All files (*)"; the default spec's pattern first.
-    QStringList patterns;
+    // "ASCII files(*.txt);*.csv" -> "ASCII files (*.txt);;CSV files (*.csv);;All files (*)";
+    // the default spec's pattern first.
+    QStringList patterns, names;
+    auto addType = [&](const QString& entry) {
+      const QString described = describeFilter(entry);
+      const QString pat = described.section('(', -1).chopped(1).trimmed();
+      if (pat.isEmpty()) return;
+      if (const int known = patterns.indexOf(pat); known >= 0) {
+        if (entry.contains('(')) names[known] = described;  // a type's own name wins
+        return;
+      }
+      patterns << pat;
+      names << described;
+    };
     QString spec = qs(r.defaultFileSpec);
     QString defaultName;
-    if (spec.contains('*') || spec.contains('?')) patterns << spec;
+    if (spec.contains('*') || spec.contains('?')) addType(spec.trimmed());
     else defaultName = spec;
-    for (const QString& t : qs(r.fileTypeList).split(';', Qt::SkipEmptyParts))
-      if (!patterns.contains(t.trimmed())) patterns << t.trimmed();
+    for (const QString& t : qs(r.fileTypeList).split(';', Qt::SkipEmptyParts)) addType(t.trimmed());
     QString filter;
-    for (const QString& pat : patterns) filter += QStringLiteral("%1 (%1);;").arg(pat);
+    for (const QString& name : names) filter += name + QStringLiteral(";;");
     if (!r.restrictExtension || patterns.isEmpty()) filter += QStringLiteral("All files (*)");
     if (filter.endsWith(";;")) filter.chop(2);
     QString start = qs(r.defaultDirectory);
@@ -293,8 +337,26 @@ class QtBackend : public vp::Backend {
     QFileDialog::Options opts;
     if (!r.allowMakeDirectory) opts |= QFileDialog::ReadOnly;
     const bool save = r.buttonLabel == fileButton::save;
-    QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), start, filter, nullptr, opts)
-                        : QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(r.title), start, filter, nullptr, opts);
+    // The popup takes an existing file or a new name alike (its answer tells which), and the
+    // program asks itself before it replaces a file: so no "file not found" and no overwrite
+    // question here, whatever the button says.
+    QFileDialog dialog(QApplication::activeWindow(), qs(r.title), start, filter);
+    dialog.setOptions(opts | QFileDialog::DontConfirmOverwrite);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, save                             ? QStringLiteral("&Save")
+                                             : r.buttonLabel == fileButton::load ? QStringLiteral("&Load")
+                                                                                 : QStringLiteral("&OK"));
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 480));
+    // A name typed without an extension takes the one of the chosen file type.
+    auto suffixOf = [](const QString& typeName) {
+      const QString ext = typeName.section('(', -1).chopped(1).trimmed().section(' ', 0, 0).section('.', -1);
+      return ext.contains('*') || ext.contains('?') || typeName.endsWith("(*)") ? QString() : ext;
+    };
+    dialog.setDefaultSuffix(names.isEmpty() ? QString() : suffixOf(names.first()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
+    QString path = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
     if (path.isEmpty()) return {fileSel::noFile, ""};
     if (save && r.restrictExtension && QFileInfo(path).suffix().isEmpty() && !patterns.isEmpty()) {
       QString ext = QFileInfo(patterns.first()).suffix();
@@ -344,6 +406,33 @@ class QtBackend : public vp::Backend {
     const vp::Panel* p = vp::findPanel(panel);
     if (!p) return;
     for (const auto& [id, c] : p->controls) buildControl(panel, c, parent);
+    orderTabs(panel);
+  }
+
+  // The Tab key follows the layout, row by row from the top and left to right in a row,
+  // not the order of the control numbers.
+  void orderTabs(int panel) {
+    const vp::Panel* p = vp::findPanel(panel);
+    auto it = views_.find(panel);
+    if (!p || it == views_.end()) return;
+    struct Stop {
+      int top, left;
+      QWidget* w;
+    };
+    std::vector<Stop> stops;
+    for (const auto& [id, cv] : it->second.controls)
+      if (cv.widget && cv.widget->focusPolicy() & Qt::TabFocus)
+        if (const vp::Control* c = vp::findControl(panel, id)) stops.push_back({c->top, c->left, cv.widget});
+    std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.top < b.top; });
+    // Controls whose tops lie within a few pixels of a row's first one belong to that row.
+    for (std::size_t row = 0; row < stops.size();) {
+      std::size_t end = row + 1;
+      while (end < stops.size() && stops[end].top - stops[row].top <= 8) ++end;
+      std::stable_sort(stops.begin() + row, stops.begin() + end,
+                       [](const Stop& a, const Stop& b) { return a.left < b.left; });
+      row = end;
+    }
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].w, stops[i].w);
   }
 
   void buildControl(int panel, const vp::Control& c, QWidget* parent) {
@@ -404,12 +493,19 @@ class QtBackend : public vp::Backend {
         auto* l = new QLabel(parent);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (c.height >= readingDisplayHeight) {
+          QFont f = l->font();
+          f.setPixelSize(c.height / 2);
+          f.setWeight(QFont::DemiBold);
+          l->setFont(f);
+        }
         w = l;
         break;
       }
       case vp::CtrlKind::TextBox: {
         auto* t = new QPlainTextEdit(parent);
         t->setReadOnly(true);
+        t->setFocusPolicy(Qt::ClickFocus);  // read-only: the Tab key passes it by
         w = t;
         break;
       }
@@ -643,6 +739,7 @@ class QtBackend : public vp::Backend {
       }
       case vp::CtrlKind::Decoration:
         static_cast<QGroupBox*>(w)->setTitle(label);
+        style = decorationStyle.arg(style);
         break;
       default:
         break;

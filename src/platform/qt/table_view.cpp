@@ -105,6 +105,7 @@ class TableView : public QTableView {
     setModel(cells_);
     setFocusPolicy(Qt::StrongFocus);
     setWordWrap(false);
+    setAlternatingRowColors(true);  // long columns of numbers: the eye keeps its row
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // Fixed row heights: sizing 64,000 rows by their contents would cost a pass over all.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -319,6 +319,13 @@ class HookBackend : public vp::Backend {
             }
       return "err no such menu item";
     }
+    if (cmd == "geometry") {
+      int p = panelOf(args);
+      const vp::Panel* panel = p ? vp::findPanel(p) : nullptr;
+      if (!panel) return "err no such panel";
+      return "ok " + std::to_string(panel->left) + " " + std::to_string(panel->top) + " " + std::to_string(panel->width) +
+             " " + std::to_string(panel->height);
+    }
     if (cmd == "shown") {
       int p = panelOf(args);
       const vp::Panel* panel = p ? vp::findPanel(p) : nullptr;

@@ -30,6 +30,7 @@
 //   label <panel> <control>       its label or caption
 //   dimmed <panel> <control>      0 or 1
 //   shown <panel>                 0 or 1: the panel is loaded and shown
+//   geometry <panel>              "<left> <top> <width> <height>" of its client area
 //   table <panel> <control>       "<rows> <columns>"
 //   row <panel> <control> <row>   the cells' texts of one row
 //   titles <panel> <control>      the column titles
