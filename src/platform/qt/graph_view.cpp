@@ -64,10 +64,17 @@ class ScaledTicker : public QCPAxisTicker {
   bool asTime_ = false;
 };
 
-// Text on the dark plot area: a colour too dark to read there keeps its hue, made lighter.
+// Curves, markers and texts on the dark plot area: a colour too dark to stand out there
+// (pure blue, dark green) is shown mixed with white up to a readable brightness, so it keeps
+// its hue. The model keeps the colour the program asked for.
 QColor readableOnPlot(QColor c) {
-  if (c.alpha() == 0 || c.lightness() >= 120) return c;
-  return QColor::fromHsl(c.hslHue(), c.hslSaturation(), 150);
+  if (c.alpha() == 0) return c;
+  constexpr double minLuma = 140.0;
+  const double luma = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+  if (luma >= 110.0) return c;
+  const double t = (minLuma - luma) / (255.0 - luma);
+  auto mix = [t](int v) { return static_cast<int>(std::lround(v + (255 - v) * t)); };
+  return QColor(mix(c.red()), mix(c.green()), mix(c.blue()), c.alpha());
 }
 
 QCPScatterStyle markerFor(int pointStyle, const QColor& c) {
@@ -143,12 +150,12 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     axisRect()->setBackground(QColor(20, 20, 20));
     for (QCPAxis* ax : {xAxis, yAxis, xAxis2, yAxis2}) ax->grid()->setPen(QPen(QColor(90, 90, 90), 0, Qt::DotLine));
     cursorLine_ = new QCPItemStraightLine(this);
-    cursorLine_->setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+    cursorLine_->setPen(QPen(QColor(255, 80, 80), 1, Qt::DashLine));
     cursorLine_->setSelectable(false);
     cursorMark_ = new QCPItemTracer(this);
     cursorMark_->setStyle(QCPItemTracer::tsCircle);
     cursorMark_->setSize(8);
-    cursorMark_->setPen(QPen(QColor(200, 0, 0)));
+    cursorMark_->setPen(QPen(QColor(255, 80, 80)));
     cursorMark_->setSelectable(false);
     for (const auto& s : model_.series()) seriesAdded(s);
     axesChanged();
@@ -302,7 +309,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   }
 
   void style(QCPGraph* g, const GraphModel::Series& s) {
-    QColor c = toColor(s.colour);
+    QColor c = readableOnPlot(toColor(s.colour));
     if (s.kind == GraphModel::SeriesKind::points || s.plotStyle == plotStyle::scatter) {
       g->setLineStyle(QCPGraph::lsNone);
       g->setScatterStyle(stamped(markerFor(s.pointStyle, c)));
