@@ -71,7 +71,7 @@ QColor readableOnPlot(QColor c) {
   if (c.alpha() == 0) return c;
   constexpr double minLuma = 140.0;
   const double luma = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
-  if (luma >= 110.0) return c;
+  if (luma >= 125.0) return c;
   const double t = (minLuma - luma) / (255.0 - luma);
   auto mix = [t](int v) { return static_cast<int>(std::lround(v + (255 - v) * t)); };
   return QColor(mix(c.red()), mix(c.green()), mix(c.blue()), c.alpha());

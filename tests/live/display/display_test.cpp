@@ -6,6 +6,7 @@
 
 #include "../../support/vetra_fixture.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,6 +92,9 @@ struct KindCase {
   bool humidityPointOnTop;         // the humidity point of kinds other than 0 and 4
   std::optional<double> thirdPoint;
 };
+// Names the case in test listings (the default prints the struct's bytes).
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 
 const KindCase kindCases[] = {
     {"TempHumidityC", 0, 'c', 0, "23.4c", "Temp.(oC)", "45.6%", 0, nullptr, nullptr, false,
