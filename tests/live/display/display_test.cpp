@@ -172,7 +172,7 @@ TEST_P(KindDisplay, OneSampleShowsTheKindsChannels) {
     EXPECT_FALSE(dimmed(c.thirdControl));
     const int other = c.thirdControl == mainCtrl::thirdDisplay ? mainCtrl::windDisplay : mainCtrl::thirdDisplay;
     EXPECT_TRUE(dimmed(other)) << "the other display keeps its resource dimming";
-    EXPECT_TRUE(dimmed(mainCtrl::thirdDimmer));
+    EXPECT_FALSE(dimmed(mainCtrl::thirdDimmer)) << "no kind undims the frame: it keeps its resource state";
   }
   if (c.thirdLabel) {
     EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), c.thirdLabel);
