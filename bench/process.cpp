@@ -85,9 +85,7 @@ class MeasuringBackend : public vp::Backend {
     loggerSetup.setSampleRate = 1;
     meterState.eSampleRate = 1;
     DisplayPanel(panels.tablePanel);  // the data-table window open too
-    std::tm t{};
-    t.tm_year = 124, t.tm_mon = 5, t.tm_mday = 15, t.tm_hour = 8, t.tm_isdst = -1;
-    vclock::setManual(t);
+    vclock::setManual(vtest::clockAt(2024, 6, 15, 8, 0, 0));
     for (long k = 0; k < liveStoreSize; ++k) {
       benchprog::sampleOnce(k);
       if (k % 1000 == 999) QApplication::processEvents();

@@ -4,17 +4,7 @@
 // per tick. The desktop backend (Qt, offscreen) or none at all (the bare core).
 #pragma once
 
-#include "exports/png.h"
-#include "link/link.h"
-#include "link/logger.h"
-#include "link/loggersetup.h"
-#include "link/loggerview.h"
-#include "link/reply.h"
-#include "live/chart.h"
-#include "live/display.h"
-#include "live/reading.h"
-#include "live/store.h"
-#include "live/tick.h"
+#include "../tests/support/program_state.h"
 #include "platform/clock/utility.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/serial/device.h"
@@ -22,20 +12,14 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/core.h"
 #include "platform/ui/userint.h"
-#include "records/records.h"
 #include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <QApplication>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -43,40 +27,8 @@ namespace benchprog {
 
 constexpr int meterPort = 3;
 
-inline void resetModules() {
-  resetLiveStore();
-  resetLiveTick();
-  resetLiveSample();
-  resetLiveDisplay();
-  resetLiveChart();
-  resetLiveReading();
-  resetLink();
-  resetReply();
-  resetLogger();
-  resetLoggerSetup();
-  resetLoggerView();
-  resetLocal();
-  resetClock();
-  resetRecordFiles();
-  resetPngModule();
-  vetra::resetShell();
-}
-
-// Resident memory of this process in kB (VmRSS of /proc/self/status).
-inline long residentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      in >> kb;
-      return kb;
-    }
-    std::string rest;
-    std::getline(in, rest);
-  }
-  return -1;
-}
+using vtest::resetModules;
+using vtest::residentKb;
 
 // The desktop backend, offscreen unless a platform is set.
 inline std::unique_ptr<vp::Backend> qtBackend() {
@@ -109,9 +61,7 @@ inline bool startSampling(bool qt) {
   vserial::reset();
   vserial::setScanRoots(dir + "/dev", dir + "/sys");  // no device of this machine takes part
   vserial::setConfigFile(dir + "/comports.ini");
-  std::tm t{};
-  t.tm_year = 124, t.tm_mon = 5, t.tm_mday = 15, t.tm_hour = 8, t.tm_min = 30, t.tm_isdst = -1;
-  vclock::setManual(t);
+  vclock::setManual(vtest::clockAt(2024, 6, 15, 8, 30, 0));
   resetModules();
   panels.mainPanel = LoadPanel(0, "Vetra.UIR", 1);
   panels.tablePanel = LoadPanel(0, "Vetra.UIR", 6);

@@ -9,6 +9,7 @@
 #include "records/recordfile.h"
 #include "records/records.h"
 #include "shell/vetra.h"
+#include "../tests/support/program_state.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -140,17 +141,9 @@ class ScriptedFileBackend : public vp::Backend {
 
 // Panels 1 and 6 of the program's resource file, without callbacks (none is bound here).
 bool loadPanels() {
-  std::ifstream in(VETRA_SOURCE_DIR "/resources/Vetra.uir");
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return false;
-  nlohmann::json out = nlohmann::json::array();
-  for (auto& p : doc["panels"]) {
-    if (p["id"] != 1 && p["id"] != 6) continue;
-    p.erase("callback");
-    for (auto& c : p["controls"]) c.erase("callback");
-    out.push_back(p);
-  }
-  std::ofstream("/tmp/vetra-bench-Vetra.uir") << nlohmann::json{{"panels", out}}.dump();
+  const std::string resource = vtest::mainPanelsWithoutCallbacks();
+  if (resource.empty()) return false;
+  std::ofstream("/tmp/vetra-bench-Vetra.uir") << resource;
   vp::setProjectDir("/tmp");
   panels.mainPanel = LoadPanel(0, "vetra-bench-Vetra.uir", 1);
   panels.tablePanel = LoadPanel(0, "vetra-bench-Vetra.uir", 6);

@@ -18,17 +18,8 @@ void sampleTitles(int kind, char tempUnit, int windUnit) {
   auto& t = excelHandles.excelTitles;
   if (tempUnit == 'c') t[3] = "Temp.(C)";
   else if (tempUnit == 'f') t[3] = "Temp.(F)";
-  t[4] = kind == 4 ? "CO(ppm)" : "RH(%)";
-  switch (kind) {
-    case 1: t[5] = "CO2(ppm)"; break;
-    case 2:
-      if (const char* w = windSpeedTitle(windUnit)) t[5] = w;
-      break;
-    case 3: t[5] = "VOC(ppm)"; break;
-    case 4: t[5] = ""; break;
-    case 6: t[5] = "HCHO(ppm)"; break;
-    default: break;
-  }
+  exportTitles(kind, windUnit);
+  if (kind == 4) t[5] = "";  // kind 4 has no column F: no title left over from another kind
 }
 
 const char* cellRange(const char* form, int row) {

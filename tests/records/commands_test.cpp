@@ -12,6 +12,7 @@
 #include "platform/ui/table.h"
 #include "shell/local.h"
 #include "shell/vetra.h"
+#include "../support/program_state.h"
 #include "../support/test_backend.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +37,6 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-// The program's panels 1 and 6 without their callbacks (nothing here binds them).
-std::string panelsWithoutCallbacks() {
-  std::ifstream in(VETRA_SOURCE_DIR "/resources/Vetra.uir");
-  nlohmann::json doc = nlohmann::json::parse(in);
-  nlohmann::json panelsOut = nlohmann::json::array();
-  for (auto& p : doc["panels"]) {
-    if (p["id"] != 1 && p["id"] != 6) continue;
-    p.erase("callback");
-    for (auto& c : p["controls"]) c.erase("callback");
-    panelsOut.push_back(p);
-  }
-  return nlohmann::json{{"panels", panelsOut}}.dump();
-}
-
 int32_t packDate(int y, int m, int d) { return y * 65536 + m * 256 + d; }
 int32_t packTime(int h, int m, int s) { return h * 65536 + m * 256 + s; }
 
@@ -60,7 +47,7 @@ class RecordCommands : public ::testing::Test {
 
   void SetUp() override {
     ui = &vt::installTestBackend();
-    vt::writeResourceFixture(panelsWithoutCallbacks());
+    vt::writeResourceFixture(vtest::mainPanelsWithoutCallbacks());  // nothing here binds them
     panels = PanelHandles{};
     panels.mainPanel = LoadPanel(0, "Vetra.uir", 1);
     panels.tablePanel = LoadPanel(0, "Vetra.uir", 6);

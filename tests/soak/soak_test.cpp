@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,21 +30,7 @@ constexpr int meterPort = 3;
 constexpr int comPortControl = 5;  // port number on the communication panel
 constexpr int comPanelId = 4;
 
-// Resident memory of this process in kB, from /proc/self/status.
-long residentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      in >> kb;
-      return kb;
-    }
-    std::string rest;
-    std::getline(in, rest);
-  }
-  return -1;
-}
+using vtest::residentKb;
 
 // Heap bytes in use (not counting what the address sanitizer holds back after a free);
 // -1 when the allocator cannot tell.

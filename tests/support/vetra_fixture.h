@@ -4,17 +4,6 @@
 // with the program's callbacks bound, and short readers of what the core holds.
 #pragma once
 
-#include "exports/png.h"
-#include "link/link.h"
-#include "link/logger.h"
-#include "link/loggersetup.h"
-#include "link/loggerview.h"
-#include "link/reply.h"
-#include "live/chart.h"
-#include "live/display.h"
-#include "live/reading.h"
-#include "live/store.h"
-#include "live/tick.h"
 #include "platform/clock/utility.h"
 #include "platform/serial/device.h"
 #include "platform/serial/memory_device.h"
@@ -23,11 +12,8 @@
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
 #include "platform/ui/userint.h"
-#include "records/records.h"
+#include "program_state.h"
 #include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 #include "test_backend.h"
 
 #include <gtest/gtest.h>
@@ -38,38 +24,6 @@
 #include <variant>
 
 namespace vtest {
-
-// Every module's state as at program start.
-inline void resetModules() {
-  resetLiveStore();
-  resetLiveTick();
-  resetLiveSample();
-  resetLiveDisplay();
-  resetLiveChart();
-  resetLiveReading();
-  resetLink();
-  resetReply();
-  resetLogger();
-  resetLoggerSetup();
-  resetLoggerView();
-  resetLocal();
-  resetClock();
-  resetRecordFiles();
-  resetPngModule();
-  vetra::resetShell();
-}
-
-inline std::tm clockAt(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return t;
-}
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -284,17 +284,28 @@ bool parseRange(const char* text, RangeRef& out) {
 // ---------------------------------------------------------------------------------------
 // Lookups (the registry's lock held).
 
-App* appOf(Registry& r, int h) {
-  auto it = r.apps.find(h);
-  return it == r.apps.end() ? nullptr : &it->second;
+template <class Map>
+typename Map::mapped_type* entryOf(Map& m, int h) {
+  auto it = m.find(h);
+  return it == m.end() ? nullptr : &it->second;
 }
-Book* bookOf(Registry& r, int h) {
-  auto it = r.books.find(h);
-  return it == r.books.end() ? nullptr : &it->second;
+App* appOf(Registry& r, int h) { return entryOf(r.apps, h); }
+Book* bookOf(Registry& r, int h) { return entryOf(r.books, h); }
+Sheet* sheetOf(Registry& r, int h) { return entryOf(r.sheets, h); }
+
+// The sheet and the range a call names, or why not: 0, excelErr::invalidHandle or
+// excelErr::badRange.
+int sheetAndRange(Registry& r, int sheetHandle, const char* range, Sheet*& s, RangeRef& rg) {
+  s = sheetOf(r, sheetHandle);
+  if (!s) return excelErr::invalidHandle;
+  return parseRange(range, rg) ? 0 : excelErr::badRange;
 }
-Sheet* sheetOf(Registry& r, int h) {
-  auto it = r.sheets.find(h);
-  return it == r.sheets.end() ? nullptr : &it->second;
+
+// What a cell-value call with a data type it cannot take gives: the handle is checked first.
+int refusedDataType(int sheetHandle) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  return sheetOf(r, sheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
 }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -375,10 +386,9 @@ bool alignmentOk(int attribute, int value) {
 int setRangeAttribute(int sheetHandle, const char* range, int attribute, double value) {
   Registry& r = reg();
   std::lock_guard lock(r.mutex);
-  Sheet* s = sheetOf(r, sheetHandle);
-  if (!s) return excelErr::invalidHandle;
+  Sheet* s = nullptr;
   RangeRef rg;
-  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (int e = sheetAndRange(r, sheetHandle, range, s, rg)) return e;
   if (!std::isfinite(value)) return excelErr::badValue;
   switch (attribute) {
     case excelRangeAttr::rowHeight: {
@@ -439,10 +449,9 @@ template <class Put>
 int fillRange(int sheetHandle, const char* range, Put put) {
   Registry& r = reg();
   std::lock_guard lock(r.mutex);
-  Sheet* s = sheetOf(r, sheetHandle);
-  if (!s) return excelErr::invalidHandle;
+  Sheet* s = nullptr;
   RangeRef rg;
-  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (int e = sheetAndRange(r, sheetHandle, range, s, rg)) return e;
   if (rg.cells() > maxCellsPerCall) return excelErr::rangeTooLarge;
   for (int row = rg.top; row <= rg.bottom; ++row)
     for (int col = rg.left; col <= rg.right; ++col) put(s->cell(row, col));
@@ -713,10 +722,9 @@ int ExcelRpt_WriteData(int worksheetHandle, const char* range, int dataType, int
                        const char* const* data) {
   Registry& r = reg();
   std::lock_guard lock(r.mutex);
-  Sheet* s = sheetOf(r, worksheetHandle);
-  if (!s) return excelErr::invalidHandle;
+  Sheet* s = nullptr;
   RangeRef rg;
-  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (int e = sheetAndRange(r, worksheetHandle, range, s, rg)) return e;
   if (dataType != excelData::cString) return excelErr::typeMismatch;
   if (rows < 0 || columns < 0) return excelErr::badValue;
   if (rows == 0 || columns == 0) return 0;
@@ -736,24 +744,21 @@ int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, 
   if (dataType == excelData::doubleT)
     return ExcelRpt_SetCellValue(worksheetHandle, range, dataType, static_cast<double>(value));
   if (dataType != excelData::intT) {
-    std::lock_guard lock(reg().mutex);
-    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+    return refusedDataType(worksheetHandle);
   }
   return fillRange(worksheetHandle, range, [value](Cell& c) { putNumber(c, value); });
 }
 
 int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, double value) {
   if (dataType != excelData::doubleT && dataType != excelData::intT) {
-    std::lock_guard lock(reg().mutex);
-    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+    return refusedDataType(worksheetHandle);
   }
   return fillRange(worksheetHandle, range, [value](Cell& c) { putNumber(c, value); });
 }
 
 int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, const char* value) {
   if (dataType != excelData::cString) {
-    std::lock_guard lock(reg().mutex);
-    return sheetOf(reg(), worksheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
+    return refusedDataType(worksheetHandle);
   }
   const std::string text = excelRpt::cellText(value ? value : "");
   return fillRange(worksheetHandle, range, [&text](Cell& c) { putText(c, text); });
@@ -762,10 +767,9 @@ int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, 
 int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, int panel, int control) {
   Registry& r = reg();
   std::lock_guard lock(r.mutex);
-  Sheet* s = sheetOf(r, worksheetHandle);
-  if (!s) return excelErr::invalidHandle;
+  Sheet* s = nullptr;
   RangeRef rg;
-  if (!parseRange(range, rg)) return excelErr::badRange;
+  if (int e = sheetAndRange(r, worksheetHandle, range, s, rg)) return e;
   int err = 0;
   const TableModel* table = vp::tableOf(panel, control, err);
   if (!table) return err < 0 ? err : excelErr::invalidHandle;

@@ -38,6 +38,27 @@ int toInt(double d) {
   return static_cast<int>(d);
 }
 
+bool exactInt(const Value& v, int& out) {
+  if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
+  if (auto d = std::get_if<double>(&v)) {
+    if (!std::isfinite(*d) || *d >= 2147483648.0 || *d <= -2147483649.0) return false;
+    out = static_cast<int>(*d);
+    return true;
+  }
+  return false;
+}
+
+int lookupControl(int panel, int control, Control*& c) {
+  if (!findPanel(panel)) return uiErr::invalidPanel;
+  c = findControl(panel, control);
+  return c ? 0 : uiErr::invalidControl;
+}
+
+int lookupControl(int panel, int control, CtrlKind kind, Control*& c) {
+  if (int e = lookupControl(panel, control, c)) return e;
+  return c->kind == kind ? 0 : uiErr::invalidControl;
+}
+
 bool isNumber(const Value& v) { return std::holds_alternative<int>(v) || std::holds_alternative<double>(v); }
 
 double toDouble(const Value& v) {
@@ -302,9 +323,8 @@ int QuitUserInterface(int returnCode) {
 }
 
 int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pageHandle) {
-  if (!findPanel(panel)) return uiErr::invalidPanel;
-  Control* c = findControl(panel, tabControl);
-  if (!c || c->kind != CtrlKind::Tab) return uiErr::invalidControl;
+  Control* c = nullptr;
+  if (int e = lookupControl(panel, tabControl, CtrlKind::Tab, c)) return e;
   if (pageIndex < 0 || pageIndex >= static_cast<int>(c->pages.size())) return uiErr::invalidIndex;
   if (!pageHandle) return uiErr::nullPointer;
   *pageHandle = c->pages[pageIndex];
@@ -312,9 +332,8 @@ int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pag
 }
 
 int HideBuiltInCtrlMenuItem(int panel, int control, int menuItem) {
-  if (!findPanel(panel)) return uiErr::invalidPanel;
-  Control* c = findControl(panel, control);
-  if (!c) return uiErr::invalidControl;
+  Control* c = nullptr;
+  if (int e = lookupControl(panel, control, c)) return e;
   if (std::find(c->hiddenMenuItems.begin(), c->hiddenMenuItems.end(), menuItem) == c->hiddenMenuItems.end())
     c->hiddenMenuItems.push_back(menuItem);
   backend().controlChanged(panel, control);

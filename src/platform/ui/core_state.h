@@ -5,6 +5,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/core.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,11 +38,35 @@ void erasePanel(int handle);
 // Number conversions as the engine does them: a real into an int is cut toward zero,
 // saturated at the int range (NaN gives 0).
 int toInt(double d);
+// An int, or a finite real within the int range cut toward zero; false for anything else
+// (where an attribute must refuse a value rather than saturate it).
+bool exactInt(const Value& v, int& out);
 bool isNumber(const Value& v);
 double toDouble(const Value& v);
 // Converts `v` to the type of `like` (int, double or text); false when it cannot.
 bool convertLike(const Value& like, const Value& v, Value& out);
 // Copies text into a caller's buffer, cut to fit and NUL-terminated.
 void copyText(const std::string& s, char* out, std::size_t capacity);
+
+// Finds a control or says why not: 0, uiErr::invalidPanel or uiErr::invalidControl (also
+// for a control of another kind than `kind`, when one is named).
+int lookupControl(int panel, int control, Control*& c);
+int lookupControl(int panel, int control, CtrlKind kind, Control*& c);
+
+// The listener lists of the graph and table models.
+template <class L>
+void addListener(std::vector<L*>& listeners, L* l) {
+  if (l && std::find(listeners.begin(), listeners.end(), l) == listeners.end()) listeners.push_back(l);
+}
+template <class L>
+void removeListener(std::vector<L*>& listeners, L* l) {
+  listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end());
+}
+// A listener may remove itself while being told; this walks a copy.
+template <class L, class F>
+void notifyAll(const std::vector<L*>& listeners, F&& f) {
+  auto ls = listeners;
+  for (L* l : ls) f(*l);
+}
 
 }  // namespace vp::detail

@@ -1,6 +1,8 @@
 // Graph control model and the userint.h graph calls.
 #include "platform/ui/graph.h"
 
+#include "platform/ui/core_state.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,20 +17,12 @@ constexpr double chartTime1970 = 2208988800.0;
 // Longest PlotY accepted (a larger count is refused, never allocated).
 constexpr int maxPlotPoints = 16'000'000;
 
-bool toDouble(const vp::Value& v, double& out) {
-  if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
-  if (auto d = std::get_if<double>(&v)) { out = *d; return true; }
-  return false;
-}
+using vp::detail::exactInt;
 
-bool toInt(const vp::Value& v, int& out) {
-  if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
-  if (auto d = std::get_if<double>(&v)) {
-    if (!std::isfinite(*d) || *d >= 2147483648.0 || *d <= -2147483649.0) return false;
-    out = static_cast<int>(*d);
-    return true;
-  }
-  return false;
+bool toDouble(const vp::Value& v, double& out) {
+  if (!vp::detail::isNumber(v)) return false;
+  out = vp::detail::toDouble(v);
+  return true;
 }
 
 void widen(GraphModel::Series& s, double x, double y) {
@@ -99,31 +93,24 @@ std::shared_ptr<GraphModel> GraphModel::fromResource(const nlohmann::json& contr
 
 template <class F>
 void GraphModel::notify(F&& f) {
-  // A listener may remove itself while being told; walk a copy.
-  auto ls = listeners_;
-  for (Listener* l : ls) f(*l);
+  vp::detail::notifyAll(listeners_, f);
 }
 
-void GraphModel::addListener(Listener* l) {
-  if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
-    listeners_.push_back(l);
-}
+void GraphModel::addListener(Listener* l) { vp::detail::addListener(listeners_, l); }
 
-void GraphModel::removeListener(Listener* l) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
-}
+void GraphModel::removeListener(Listener* l) { vp::detail::removeListener(listeners_, l); }
 
 int GraphModel::setAttribute(int attr, const vp::Value& value) {
   int i = 0;
   double d = 0;
   switch (attr) {
     case attr::activeYAxis:
-      if (!toInt(value, i)) return uiErr::typeMismatch;
+      if (!exactInt(value, i)) return uiErr::typeMismatch;
       if (i != axis::left && i != axis::right) return uiErr::invalidIndex;
       activeY_ = i == axis::left ? left : right;
       return 0;
     case attr::activeXAxis:
-      if (!toInt(value, i)) return uiErr::typeMismatch;
+      if (!exactInt(value, i)) return uiErr::typeMismatch;
       if (i != axis::bottom && i != axis::top) return uiErr::invalidIndex;
       activeX_ = i == axis::bottom ? bottom : top;
       return 0;
@@ -134,7 +121,7 @@ int GraphModel::setAttribute(int attr, const vp::Value& value) {
       break;
     }
     case attr::yPrecision:
-      if (!toInt(value, i)) return uiErr::typeMismatch;
+      if (!exactInt(value, i)) return uiErr::typeMismatch;
       if (i < 0 || i > 15) return uiErr::invalidIndex;
       y_[activeY_].precision = i;
       break;
@@ -150,11 +137,11 @@ int GraphModel::setAttribute(int attr, const vp::Value& value) {
       x_[activeX_].gain = d;
       break;
     case attr::xAxisVisibleTop:
-      if (!toInt(value, i)) return uiErr::typeMismatch;
+      if (!exactInt(value, i)) return uiErr::typeMismatch;
       x_[top].visible = i != 0;
       break;
     case attr::yAxisVisibleRight:
-      if (!toInt(value, i)) return uiErr::typeMismatch;
+      if (!exactInt(value, i)) return uiErr::typeMismatch;
       y_[right].visible = i != 0;
       break;
     default:
@@ -373,61 +360,57 @@ std::size_t GraphModel::pointCount() const {
 
 namespace vp {
 GraphModel* graphOf(int panel, int control, int& err) {
-  if (!findPanel(panel)) { err = uiErr::invalidPanel; return nullptr; }
-  Control* c = findControl(panel, control);
-  if (!c || c->kind != CtrlKind::Graph) { err = uiErr::invalidControl; return nullptr; }
+  Control* c = nullptr;
+  err = detail::lookupControl(panel, control, CtrlKind::Graph, c);
+  if (err) return nullptr;
   if (!c->graph) c->graph = std::make_shared<GraphModel>();
-  err = 0;
   return c->graph.get();
 }
 }  // namespace vp
 
-int PlotY(int panel, int control, const void* yArray, int numberOfPoints, int yDataType,
-          int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color) {
+namespace {
+// Runs `f` on the graph of the control, or gives why there is none.
+template <class F>
+int onGraph(int panel, int control, F&& f) {
   int err = 0;
   GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  return g->plotY(yArray, numberOfPoints, yDataType, plotStyle, pointStyle, lineStyle,
-                  pointFrequency, color);
+  return g ? f(*g) : err;
+}
+}  // namespace
+
+int PlotY(int panel, int control, const void* yArray, int numberOfPoints, int yDataType,
+          int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color) {
+  return onGraph(panel, control, [&](GraphModel& g) {
+    return g.plotY(yArray, numberOfPoints, yDataType, plotStyle, pointStyle, lineStyle, pointFrequency, color);
+  });
 }
 
 int PlotPoint(int panel, int control, double x, double y, int pointStyle, int color) {
-  int err = 0;
-  GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  return g->plotPoint(x, y, pointStyle, color);
+  return onGraph(panel, control, [&](GraphModel& g) { return g.plotPoint(x, y, pointStyle, color); });
 }
 
 int PlotText(int panel, int control, double x, double y, const char* text, const char* font,
              int textColor, int backgroundColor) {
-  int err = 0;
-  GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  return g->plotText(x, y, text ? text : "", font ? font : "", textColor, backgroundColor);
+  return onGraph(panel, control, [&](GraphModel& g) {
+    return g.plotText(x, y, text ? text : "", font ? font : "", textColor, backgroundColor);
+  });
 }
 
 int DeleteGraphPlot(int panel, int control, int plotHandle, int /*refresh*/) {
-  int err = 0;
-  GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  return g->deletePlot(plotHandle);
+  return onGraph(panel, control, [&](GraphModel& g) { return g.deletePlot(plotHandle); });
 }
 
 int GetGraphCursor(int panel, int control, int cursorNumber, double* x, double* y) {
-  int err = 0;
-  GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  double cx = 0, cy = 0;
-  int r = g->getCursor(cursorNumber, cx, cy);
-  if (r < 0) return r;
-  if (x) *x = cx;
-  if (y) *y = cy;
-  return 0;
+  return onGraph(panel, control, [&](GraphModel& g) {
+    double cx = 0, cy = 0;
+    int r = g.getCursor(cursorNumber, cx, cy);
+    if (r < 0) return r;
+    if (x) *x = cx;
+    if (y) *y = cy;
+    return 0;
+  });
 }
 
 int SetGraphCursor(int panel, int control, int cursorNumber, double x, double y) {
-  int err = 0;
-  GraphModel* g = vp::graphOf(panel, control, err);
-  if (!g) return err;
-  return g->setCursor(cursorNumber, x, y);
+  return onGraph(panel, control, [&](GraphModel& g) { return g.setCursor(cursorNumber, x, y); });
 }

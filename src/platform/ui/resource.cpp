@@ -1,6 +1,8 @@
 // LoadPanel and LoadMenuBar: panels and menu bars from the JSON resource file, read anew
 // on every call, with callbacks bound by exact name.
 #include "platform/ui/core_state.h"
+#include "platform/ui/graph.h"
+#include "platform/ui/table.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,15 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <type_traits>
-
-#if __has_include("platform/ui/graph.h")
-#include "platform/ui/graph.h"
-#define VP_HAVE_GRAPH 1
-#endif
-#if __has_include("platform/ui/table.h")
-#include "platform/ui/table.h"
-#define VP_HAVE_TABLE 1
-#endif
 
 using json = nlohmann::json;
 using namespace vp;
@@ -240,14 +233,10 @@ int readControl(const json& j, Control& c, PanelDraft& owner) {
       break;
     }
     case CtrlKind::Graph:
-#ifdef VP_HAVE_GRAPH
       c.graph = shared<GraphModel>(GraphModel::fromResource(j));
-#endif
       break;
     case CtrlKind::Table:
-#ifdef VP_HAVE_TABLE
       c.table = shared<TableModel>(TableModel::fromResource(j));
-#endif
       break;
     case CtrlKind::Timer:
     case CtrlKind::Decoration:

@@ -1,6 +1,8 @@
 // Table control model and the userint.h table calls.
 #include "platform/ui/table.h"
 
+#include "platform/ui/core_state.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -10,17 +12,14 @@
 
 namespace {
 
-bool toInt(const vp::Value& v, int& out) {
-  if (auto i = std::get_if<int>(&v)) { out = *i; return true; }
-  if (auto d = std::get_if<double>(&v)) {
-    if (!std::isfinite(*d) || *d >= 2147483648.0 || *d <= -2147483649.0) return false;
-    out = static_cast<int>(*d);
-    return true;
-  }
-  return false;
-}
+using vp::detail::exactInt;
 
 constexpr int maxPrecision = 15;
+
+// A 0-based cell of the table.
+bool inTable(const TableModel& t, int row, int col) {
+  return row >= 0 && row < t.rowCount() && col >= 0 && col < t.columnCount();
+}
 
 }  // namespace
 
@@ -66,23 +65,17 @@ std::shared_ptr<TableModel> TableModel::fromResource(const nlohmann::json& contr
 
 template <class F>
 void TableModel::notify(F&& f) {
-  auto ls = listeners_;
-  for (Listener* l : ls) f(*l);
+  vp::detail::notifyAll(listeners_, f);
 }
 
-void TableModel::addListener(Listener* l) {
-  if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
-    listeners_.push_back(l);
-}
+void TableModel::addListener(Listener* l) { vp::detail::addListener(listeners_, l); }
 
-void TableModel::removeListener(Listener* l) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
-}
+void TableModel::removeListener(Listener* l) { vp::detail::removeListener(listeners_, l); }
 
 int TableModel::setAttribute(int attr, const vp::Value& value) {
   if (attr != attr::numColumns) return uiErr::invalidAttribute;
   int n = 0;
-  if (!toInt(value, n)) return uiErr::typeMismatch;
+  if (!exactInt(value, n)) return uiErr::typeMismatch;
   return setColumnCount(n);
 }
 
@@ -151,7 +144,7 @@ int TableModel::setColumnCount(int count) {
 }
 
 int TableModel::setNumber(int row, int col, double v) {
-  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  if (!inTable(*this, row, col)) return uiErr::invalidIndex;
   Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   c.isText = false;
   c.number = v;
@@ -161,7 +154,7 @@ int TableModel::setNumber(int row, int col, double v) {
 }
 
 int TableModel::setText(int row, int col, const std::string& v) {
-  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  if (!inTable(*this, row, col)) return uiErr::invalidIndex;
   Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   c.isText = true;
   c.text = v;
@@ -171,7 +164,7 @@ int TableModel::setText(int row, int col, const std::string& v) {
 
 int TableModel::applyCellAttribute(Cell& c, int attr, const vp::Value& v) {
   int i = 0;
-  if (!toInt(v, i)) return uiErr::typeMismatch;
+  if (!exactInt(v, i)) return uiErr::typeMismatch;
   switch (attr) {
     case attr::textColor: c.textColour = i & 0x1FFFFFF; return 0;
     case attr::textBgColor: c.bgColour = i & 0x1FFFFFF; return 0;
@@ -188,7 +181,7 @@ int TableModel::applyCellAttribute(Cell& c, int attr, const vp::Value& v) {
 }
 
 int TableModel::setCellAttribute(int row, int col, int attr, const vp::Value& v) {
-  if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return uiErr::invalidIndex;
+  if (!inTable(*this, row, col)) return uiErr::invalidIndex;
   // applyCellAttribute changes nothing when it refuses the value.
   Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   int r = applyCellAttribute(c, attr, v);
@@ -203,8 +196,8 @@ bool TableModel::rangeOk(int top, int left, int height, int width) const {
          static_cast<long long>(left) + width <= columnCount();
 }
 
-int TableModel::setRangeNumbers(int top, int left, int height, int width, const double* values,
-                                int order) {
+template <class T, class Put>
+int TableModel::setRange(int top, int left, int height, int width, const T* values, int order, Put put) {
   if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
   if (order != arrayOrder::rowMajor && order != arrayOrder::columnMajor) return uiErr::invalidIndex;
   if (height == 0 || width == 0) return 0;
@@ -215,35 +208,28 @@ int TableModel::setRangeNumbers(int top, int left, int height, int width, const 
       std::size_t k = order == arrayOrder::rowMajor
                           ? static_cast<std::size_t>(r) * width + c
                           : static_cast<std::size_t>(c) * height + r;
-      Cell& cell = row[static_cast<std::size_t>(left + c)];
-      cell.isText = false;
-      cell.number = values[k];
-      cell.text.clear();
+      put(row[static_cast<std::size_t>(left + c)], values[k]);
     }
   }
   notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
   return 0;
 }
 
+int TableModel::setRangeNumbers(int top, int left, int height, int width, const double* values,
+                                int order) {
+  return setRange(top, left, height, width, values, order, [](Cell& cell, double v) {
+    cell.isText = false;
+    cell.number = v;
+    cell.text.clear();
+  });
+}
+
 int TableModel::setRangeTexts(int top, int left, int height, int width, const char* const* values,
                               int order) {
-  if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
-  if (order != arrayOrder::rowMajor && order != arrayOrder::columnMajor) return uiErr::invalidIndex;
-  if (height == 0 || width == 0) return 0;
-  if (!values) return uiErr::invalidIndex;
-  for (int r = 0; r < height; ++r) {
-    auto& row = rows_[static_cast<std::size_t>(top + r)];
-    for (int c = 0; c < width; ++c) {
-      std::size_t k = order == arrayOrder::rowMajor
-                          ? static_cast<std::size_t>(r) * width + c
-                          : static_cast<std::size_t>(c) * height + r;
-      Cell& cell = row[static_cast<std::size_t>(left + c)];
-      cell.isText = true;
-      cell.text = values[k] ? values[k] : "";
-    }
-  }
-  notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
-  return 0;
+  return setRange(top, left, height, width, values, order, [](Cell& cell, const char* v) {
+    cell.isText = true;
+    cell.text = v ? v : "";
+  });
 }
 
 int TableModel::setRangeAttribute(int top, int left, int height, int width, int attr,
@@ -318,16 +304,23 @@ std::string TableModel::cellText(int row, int col) const {
 
 namespace vp {
 TableModel* tableOf(int panel, int control, int& err) {
-  if (!findPanel(panel)) { err = uiErr::invalidPanel; return nullptr; }
-  Control* c = findControl(panel, control);
-  if (!c || c->kind != CtrlKind::Table) { err = uiErr::invalidControl; return nullptr; }
+  Control* c = nullptr;
+  err = detail::lookupControl(panel, control, CtrlKind::Table, c);
+  if (err) return nullptr;
   if (!c->table) c->table = std::make_shared<TableModel>();
-  err = 0;
   return c->table.get();
 }
 }  // namespace vp
 
 namespace {
+// Runs `f` on the table of the control, or gives why there is none.
+template <class F>
+int onTable(int panel, int control, F&& f) {
+  int err = 0;
+  TableModel* t = vp::tableOf(panel, control, err);
+  return t ? f(*t) : err;
+}
+
 // A 1-based cell made 0-based; out-of-table numbers become -1 (refused by the model).
 int zeroBased(int oneBased) { return oneBased >= 1 ? oneBased - 1 : -1; }
 
@@ -347,28 +340,25 @@ Point MakePoint(int x, int y) { return Point{x, y}; }
 Rect MakeRect(int top, int left, int height, int width) { return Rect{top, left, height, width}; }
 
 int InsertTableRows(int panel, int control, int index, int numberOfRows, int cellType) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  if (index != -1 && index < 1) return uiErr::invalidIndex;
-  int at = index == -1 ? t->rowCount() : index - 1;
-  return t->insertRows(at, numberOfRows, cellType);
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    if (index != -1 && index < 1) return uiErr::invalidIndex;
+    int at = index == -1 ? t.rowCount() : index - 1;
+    return t.insertRows(at, numberOfRows, cellType);
+  });
 }
 
 int DeleteTableRows(int panel, int control, int index, int numberOfRows) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  if (index < 1) return uiErr::invalidIndex;
-  return t->deleteRows(index - 1, numberOfRows);
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    if (index < 1) return uiErr::invalidIndex;
+    return t.deleteRows(index - 1, numberOfRows);
+  });
 }
 
 int GetNumTableRows(int panel, int control, int* rows) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  if (rows) *rows = t->rowCount();
-  return 0;
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    if (rows) *rows = t.rowCount();
+    return 0;
+  });
 }
 
 int SetTableCellVal(int panel, int control, Point cell, int value) {
@@ -376,90 +366,80 @@ int SetTableCellVal(int panel, int control, Point cell, int value) {
 }
 
 int SetTableCellVal(int panel, int control, Point cell, double value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  return t->setNumber(zeroBased(cell.y), zeroBased(cell.x), value);
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    return t.setNumber(zeroBased(cell.y), zeroBased(cell.x), value);
+  });
 }
 
 int SetTableCellVal(int panel, int control, Point cell, const char* value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  return t->setText(zeroBased(cell.y), zeroBased(cell.x), value ? value : "");
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    return t.setText(zeroBased(cell.y), zeroBased(cell.x), value ? value : "");
+  });
 }
 
 int GetTableCellVal(int panel, int control, Point cell, double* value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  int r = zeroBased(cell.y), c = zeroBased(cell.x);
-  if (r < 0 || r >= t->rowCount() || c < 0 || c >= t->columnCount()) return uiErr::invalidIndex;
-  const TableModel::Cell& x = t->cell(r, c);
-  if (x.isText) return uiErr::typeMismatch;
-  if (value) *value = x.number;
-  return 0;
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int r = zeroBased(cell.y), c = zeroBased(cell.x);
+    if (!inTable(t, r, c)) return uiErr::invalidIndex;
+    const TableModel::Cell& x = t.cell(r, c);
+    if (x.isText) return uiErr::typeMismatch;
+    if (value) *value = x.number;
+    return 0;
+  });
 }
 
 int GetTableCellVal(int panel, int control, Point cell, char* value, std::size_t capacity) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  int r = zeroBased(cell.y), c = zeroBased(cell.x);
-  if (r < 0 || r >= t->rowCount() || c < 0 || c >= t->columnCount()) return uiErr::invalidIndex;
-  if (value && capacity > 0) {
-    std::string s = t->cellText(r, c);
-    std::size_t n = std::min(s.size(), capacity - 1);
-    s.copy(value, n);
-    value[n] = '\0';
-  }
-  return 0;
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int r = zeroBased(cell.y), c = zeroBased(cell.x);
+    if (!inTable(t, r, c)) return uiErr::invalidIndex;
+    if (value && capacity > 0) {
+      std::string s = t.cellText(r, c);
+      std::size_t n = std::min(s.size(), capacity - 1);
+      s.copy(value, n);
+      value[n] = '\0';
+    }
+    return 0;
+  });
 }
 
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  return t->setCellAttribute(zeroBased(cell.y), zeroBased(cell.x), attribute, vp::Value{value});
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    return t.setCellAttribute(zeroBased(cell.y), zeroBased(cell.x), attribute, vp::Value{value});
+  });
 }
 
 int SetTableCellRangeVals(int panel, int control, Rect range, const double* values, int order) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  int top, left, height, width;
-  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
-  return t->setRangeNumbers(top, left, height, width, values, order);
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int top, left, height, width;
+    if (!resolveRange(t, range, top, left, height, width)) return uiErr::invalidIndex;
+    return t.setRangeNumbers(top, left, height, width, values, order);
+  });
 }
 
 int SetTableCellRangeVals(int panel, int control, Rect range, const char* const* values, int order) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  int top, left, height, width;
-  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
-  return t->setRangeTexts(top, left, height, width, values, order);
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int top, left, height, width;
+    if (!resolveRange(t, range, top, left, height, width)) return uiErr::invalidIndex;
+    return t.setRangeTexts(top, left, height, width, values, order);
+  });
 }
 
 int SetTableCellRangeAttribute(int panel, int control, Rect range, int attribute, int value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  int top, left, height, width;
-  if (!resolveRange(*t, range, top, left, height, width)) return uiErr::invalidIndex;
-  return t->setRangeAttribute(top, left, height, width, attribute, vp::Value{value});
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int top, left, height, width;
+    if (!resolveRange(t, range, top, left, height, width)) return uiErr::invalidIndex;
+    return t.setRangeAttribute(top, left, height, width, attribute, vp::Value{value});
+  });
 }
 
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  return t->setColumnAttribute(zeroBased(column), attribute, vp::Value{value});
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    return t.setColumnAttribute(zeroBased(column), attribute, vp::Value{value});
+  });
 }
 
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value) {
-  int err = 0;
-  TableModel* t = vp::tableOf(panel, control, err);
-  if (!t) return err;
-  return t->setColumnAttribute(zeroBased(column), attribute, vp::Value{std::string(value ? value : "")});
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    return t.setColumnAttribute(zeroBased(column), attribute, vp::Value{std::string(value ? value : "")});
+  });
 }

@@ -101,6 +101,9 @@ class TableModel : public std::enable_shared_from_this<TableModel> {
   bool rangeOk(int top, int left, int height, int width) const;
   Cell newCell(int col, int cellType) const;
   static int applyCellAttribute(Cell& c, int attr, const vp::Value& v);
+  // The checks and the walk of setRangeNumbers and setRangeTexts; `put` writes one value.
+  template <class T, class Put>
+  int setRange(int top, int left, int height, int width, const T* values, int order, Put put);
   template <class F>
   void notify(F&& f);
 

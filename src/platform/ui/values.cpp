@@ -1,28 +1,14 @@
 // Control values, control attributes and ring items.
 #include "platform/ui/core_state.h"
+#include "platform/ui/graph.h"
+#include "platform/ui/table.h"
 
 #include <limits>
-
-#if __has_include("platform/ui/graph.h")
-#include "platform/ui/graph.h"
-#define VP_HAVE_GRAPH 1
-#endif
-#if __has_include("platform/ui/table.h")
-#include "platform/ui/table.h"
-#define VP_HAVE_TABLE 1
-#endif
 
 using namespace vp;
 using namespace vp::detail;
 
 namespace {
-
-// Finds the control or says why not.
-int lookup(int panel, int control, Control*& c) {
-  if (!findPanel(panel)) return uiErr::invalidPanel;
-  c = findControl(panel, control);
-  return c ? 0 : uiErr::invalidControl;
-}
 
 int selectRingItem(Control& c, int index) {
   if (index < 0 || index >= static_cast<int>(c.items.size())) return uiErr::invalidIndex;
@@ -38,7 +24,7 @@ bool sameValue(const Value& a, const Value& b) {
 
 int setValue(int panel, int control, const Value& v) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
+  if (int e = lookupControl(panel, control, c)) return e;
   switch (c->kind) {
     case CtrlKind::Ring: {
       for (std::size_t i = 0; i < c->items.size(); ++i)
@@ -73,7 +59,7 @@ int setValue(int panel, int control, const Value& v) {
 
 int getValue(int panel, int control, Value& v) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
+  if (int e = lookupControl(panel, control, c)) return e;
   if (c->kind == CtrlKind::Graph || c->kind == CtrlKind::Table || c->kind == CtrlKind::Timer ||
       c->kind == CtrlKind::Decoration)
     return uiErr::typeMismatch;
@@ -85,8 +71,7 @@ int getValue(int panel, int control, Value& v) {
 // Attributes the control keeps in fields of its own; every other number goes to the map.
 int setAttr(int panel, int control, int attribute, const Value& v) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
-#ifdef VP_HAVE_GRAPH
+  if (int e = lookupControl(panel, control, c)) return e;
   if (c->kind == CtrlKind::Graph && c->graph) {
     int r = c->graph->setAttribute(attribute, v);
     if (r != uiErr::invalidAttribute) {
@@ -94,8 +79,6 @@ int setAttr(int panel, int control, int attribute, const Value& v) {
       return r;
     }
   }
-#endif
-#ifdef VP_HAVE_TABLE
   if (c->kind == CtrlKind::Table && c->table) {
     int r = c->table->setAttribute(attribute, v);
     if (r != uiErr::invalidAttribute) {
@@ -103,7 +86,6 @@ int setAttr(int panel, int control, int attribute, const Value& v) {
       return r;
     }
   }
-#endif
   const bool text = std::holds_alternative<std::string>(v);
   auto asInt = [&] { return std::holds_alternative<int>(v) ? std::get<int>(v) : toInt(toDouble(v)); };
   bool timer = false;
@@ -159,19 +141,15 @@ int setAttr(int panel, int control, int attribute, const Value& v) {
 
 int getAttr(int panel, int control, int attribute, Value& v) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
-#ifdef VP_HAVE_GRAPH
+  if (int e = lookupControl(panel, control, c)) return e;
   if (c->kind == CtrlKind::Graph && c->graph) {
     int r = c->graph->getAttribute(attribute, v);
     if (r != uiErr::invalidAttribute) return r;
   }
-#endif
-#ifdef VP_HAVE_TABLE
   if (c->kind == CtrlKind::Table && c->table) {
     int r = c->table->getAttribute(attribute, v);
     if (r != uiErr::invalidAttribute) return r;
   }
-#endif
   switch (attribute) {
     case attr::labelText:
     case attr::headingText: v = c->label; return 0;
@@ -315,7 +293,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value, std::si
 namespace {
 int replaceItem(int panel, int control, int index, const char* label, const Value& value) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
+  if (int e = lookupControl(panel, control, c)) return e;
   if (c->kind != CtrlKind::Ring) return uiErr::invalidControl;
   if (!label) return uiErr::nullPointer;
   if (index < 0 || index >= static_cast<int>(c->items.size())) return uiErr::invalidIndex;
@@ -339,7 +317,7 @@ int ReplaceListItem(int panel, int control, int index, const char* label, double
 
 int GetNumListItems(int panel, int control, int* count) {
   Control* c = nullptr;
-  if (int e = lookup(panel, control, c)) return e;
+  if (int e = lookupControl(panel, control, c)) return e;
   if (c->kind != CtrlKind::Ring) return uiErr::invalidControl;
   if (!count) return uiErr::nullPointer;
   *count = static_cast<int>(c->items.size());

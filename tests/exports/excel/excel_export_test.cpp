@@ -15,6 +15,7 @@
 #include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../platform/excel/xlsx_reader.h"
+#include "../../support/program_state.h"
 #include "../../support/test_backend.h"
 
 #include <gtest/gtest.h>
@@ -31,20 +32,6 @@ using nlohmann::json;
 
 namespace {
 
-// The program's panels 1 and 6 without their callbacks (nothing here binds them).
-std::string panelsWithoutCallbacks() {
-  std::ifstream in(VETRA_SOURCE_DIR "/resources/Vetra.uir");
-  json doc = json::parse(in);
-  json out = json::array();
-  for (auto& p : doc["panels"]) {
-    if (p["id"] != 1 && p["id"] != 6) continue;
-    p.erase("callback");
-    for (auto& c : p["controls"]) c.erase("callback");
-    out.push_back(p);
-  }
-  return json{{"panels", out}}.dump();
-}
-
 std::string row(const char* col, int r) { return col + std::to_string(r); }
 
 class ExcelExport : public ::testing::Test {
@@ -55,7 +42,7 @@ class ExcelExport : public ::testing::Test {
 
   void SetUp() override {
     ui = &vt::installTestBackend();
-    vt::writeResourceFixture(panelsWithoutCallbacks());
+    vt::writeResourceFixture(vtest::mainPanelsWithoutCallbacks());  // nothing here binds them
     panels = PanelHandles{};
     panels.mainPanel = LoadPanel(0, "Vetra.uir", 1);
     panels.tablePanel = LoadPanel(0, "Vetra.uir", 6);

@@ -40,16 +40,6 @@ const std::string simPath = VETRA_BINARY_DIR "/meter-sim";
 
 std::vector<std::string> received;
 
-void receiveLines(int port, int, void*) {
-  while (GetInQLen(port) > 0) {
-    std::array<char, 520> buffer{};
-    const int n = ComRdTerm(port, buffer.data(), 512, 13);
-    if (n < 0) return;
-    if (n == 0) continue;
-    received.emplace_back(buffer.data(), static_cast<std::size_t>(n));
-    FlushInQ(port);
-  }
-}
 
 
 // The simulator as a child process; its first output line is the slave path.
@@ -137,7 +127,7 @@ TEST_F(MeterSim, SendsReadingsAnswersADownloadAndSurvivesAnUnplug) {
   SetComTime(5, 1.0);
   FlushInQ(5);
   FlushOutQ(5);
-  ASSERT_EQ(InstallComCallback(5, comEvt::eventChar, 0, 13, receiveLines, nullptr), 0);
+  ASSERT_EQ(InstallComCallback(5, comEvt::eventChar, 0, 13, serialtest::receiveLines, &received), 0);
 
   ASSERT_TRUE(runUntil([] { return has("ZAN41693 T "); }));
   const std::string reading = received.back();

@@ -1,5 +1,5 @@
-// Shared by the serial tests that run the Qt device: a working folder of the test's own
-// and the event loop helpers.
+// Shared by the serial tests that run the Qt device: a working folder of the test's own,
+// the event loop helpers and a line receiver.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,11 +7,16 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/serial/rs232.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace serialtest {
 
@@ -59,6 +64,20 @@ inline bool runUntil(const std::function<bool()>& done, int deadlineMs = 8000) {
     idle.exec();
   }
   return true;
+}
+
+// A port's receive callback: every CR-ended line waiting is read and appended to the
+// std::vector<std::string> given as the callback data.
+inline void receiveLines(int port, int, void* lines) {
+  auto& out = *static_cast<std::vector<std::string>*>(lines);
+  while (GetInQLen(port) > 0) {
+    std::array<char, 520> buffer{};
+    const int n = ComRdTerm(port, buffer.data(), 512, 13);
+    if (n < 0) return;
+    if (n == 0) continue;
+    out.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+    FlushInQ(port);
+  }
 }
 
 }  // namespace serialtest

@@ -80,16 +80,6 @@ class Pty {
 
 std::vector<std::string> lines;
 
-void receiveLines(int port, int, void*) {
-  while (GetInQLen(port) > 0) {
-    std::array<char, 520> buffer{};
-    const int n = ComRdTerm(port, buffer.data(), 512, 13);
-    if (n < 0) return;
-    if (n == 0) continue;
-    lines.emplace_back(buffer.data(), static_cast<std::size_t>(n));
-    FlushInQ(port);
-  }
-}
 
 
 // How often the event loop went to sleep within `ms`: a handful when idle, thousands
@@ -128,7 +118,7 @@ class QtSerial : public ::testing::Test {
     ASSERT_EQ(SetComTime(com, 1.0), 0);
     ASSERT_EQ(FlushInQ(com), 0);
     ASSERT_EQ(FlushOutQ(com), 0);
-    ASSERT_EQ(InstallComCallback(com, comEvt::eventChar, 0, 13, receiveLines, nullptr), 0);
+    ASSERT_EQ(InstallComCallback(com, comEvt::eventChar, 0, 13, serialtest::receiveLines, &lines), 0);
   }
 
   static std::unique_ptr<QCoreApplication> app;
