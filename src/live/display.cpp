@@ -148,10 +148,15 @@ void liveSeriesStart() {
 void liveReadingDisplays() {
   const int p = panels.mainPanel;
   auto& r = liveReading;
-  SetCtrlVal(p, mainCtrl::temperatureDisplay, temperatureText(r.liveTemperature, r.liveTempUnit));
+  auto& d = liveDisplay;
+  d.tempText = temperatureText(r.liveTemperature, r.liveTempUnit);
+  SetCtrlVal(p, mainCtrl::temperatureDisplay, d.tempText.c_str());
   SetTableColumnAttribute(panels.tablePanel, tableCtrl::table, 4, attr::labelText,
                           temperatureColumnTitle(r.liveTempUnit));
-  if (liveReading.meterKind != 4) SetCtrlVal(p, mainCtrl::humidityDisplay, humidityText(r.liveHumidity));
+  if (liveReading.meterKind != 4) {
+    d.rhText = humidityText(r.liveHumidity);
+    SetCtrlVal(p, mainCtrl::humidityDisplay, d.rhText.c_str());
+  }
   if (liveReading.meterKind == 2) r.liveWindSpeed = convertWindSpeed(r.liveWindSpeedMs, r.liveWindUnit);
   const ThirdChannel t = thirdChannelDisplay(liveReading.meterKind, r.liveCo2, r.liveWindSpeed, r.liveWindUnit,
                                              r.liveVoc, r.liveHcho, r.liveCo);
@@ -160,6 +165,14 @@ void liveReadingDisplays() {
     SetCtrlAttribute(p, mainCtrl::windDisplay, attr::dimmed, 1);
     SetCtrlAttribute(p, mainCtrl::thirdDimmer, attr::dimmed, 1);
     return;
+  }
+  switch (liveReading.meterKind) {
+    case 1: d.co2Text = t.text; break;
+    case 2: d.windText = t.text; break;
+    case 3: d.vocText = t.text; break;
+    case 6: d.hchoText = t.text; break;
+    case 4: d.coText = t.text; break;
+    default: break;
   }
   SetCtrlVal(p, t.control, t.text);
   if (t.dimHumidity) SetCtrlAttribute(p, mainCtrl::humidityDisplay, attr::dimmed, 1);

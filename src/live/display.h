@@ -2,6 +2,8 @@
 // row, by meter kind and temperature unit; and the chart's time unit.
 #pragma once
 
+#include "common/fixedstring.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,8 @@ struct LiveDisplayState {
   // Module-level intermediates of the chart-time conversion.
   int32_t startYears = 0, startDay = 0;
   uint8_t startLeapDays = 0;
+  // The texts last shown in the reading displays.
+  FixedString<20> tempText, rhText, co2Text, windText, vocText, coText, hchoText;
 };
 extern LiveDisplayState liveDisplay;
 void resetLiveDisplay();
