@@ -310,7 +310,7 @@ class QtBackend : public vp::Backend {
   }
   vp::FileSelectAnswer fileSelectPopup(const vp::FileSelectRequest& r) override {
     // "ASCII files(*.txt);*.csv" -> "ASCII files (*.txt);;CSV files (*.csv);;All files (*)";
-    // the default spec's pattern first.
+    // the default file pattern first.
     QStringList patterns, names;
     auto addType = [&](const QString& entry) {
       const QString described = describeFilter(entry);
