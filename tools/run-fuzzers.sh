@@ -60,7 +60,8 @@ for name in "${names[@]}"; do
     # Every record after a completed download redraws the chart and every real-time value
     # refills the table, as the program does: long inputs cost quadratic time and teach
     # nothing new.
-    receive|reply) args+=(-max_len=1024) ;;
+    receive) args+=(-max_len=1024) ;;
+    reply) args+=(-max_len=600) ;;
   esac
   status=0
   if [ "$jobs" -gt 1 ]; then
