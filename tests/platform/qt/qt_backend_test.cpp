@@ -67,7 +67,8 @@ class QtBackendTest : public ::testing::Test {
     auto b = vpqt::makeQtBackend(argc, argv);
     ASSERT_NE(b, nullptr);
     vp::installBackend(std::move(b));
-    std::string dir = (std::filesystem::temp_directory_path() / "vetra-qt-test").string();
+    // The process's own working folder: the tests of this program run side by side.
+    std::string dir = (std::filesystem::current_path() / "resources").string();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/Vetra.uir") << resource;
     vp::setProjectDir(dir);
