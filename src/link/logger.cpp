@@ -4,6 +4,7 @@
 #include "link/link.h"
 #include "link/loggerview.h"
 #include "link/reply.h"
+#include "live/display.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
 #include "shell/clock.h"
@@ -22,17 +23,6 @@ StateFlags stateFlags;
 
 namespace {
 
-// Main-panel controls the handlers write.
-namespace ctl {
-constexpr int graph = 10;
-constexpr int identity = 16;
-constexpr int settingsLine = 20;
-constexpr int realTimeIndicator = 23;
-constexpr int realTimeDate = 33;
-constexpr int realTimeHumidity = 34;
-constexpr int realTimeTime = 35;
-constexpr int realTimeTemperature = 36;
-}  // namespace ctl
 
 struct ModelClass {
   std::string_view modelNumber;
@@ -158,7 +148,7 @@ void onLoggerId() {
   stateFlags.set(stateBit::idKnown);
   std::array<char, 40> text{};
   std::snprintf(text.data(), text.size(), "ID1=%s", meterState.eId.c_str());
-  SetCtrlVal(panels.mainPanel, ctl::identity, text.data());
+  SetCtrlVal(panels.mainPanel, mainCtrl::idText, text.data());
   traceMessage(languageTexts.msg1.c_str());
 }
 
@@ -190,7 +180,7 @@ void onLoggerSettings() {
                 languageTexts.wUnit.c_str(), unitWord);
   if (meterState.eLength > static_cast<int32_t>(loggerLimits::slots))
     meterState.eLength = static_cast<int32_t>(loggerLimits::slots);
-  SetCtrlVal(panels.mainPanel, ctl::settingsLine, line.data());
+  SetCtrlVal(panels.mainPanel, mainCtrl::settingsText, line.data());
   traceMessage(channelWord);
 }
 
@@ -231,7 +221,7 @@ void onLoggerValue() {
   MeterState& m = meterState;
   const int main = panels.mainPanel;
   m.eSampleSensor = 3;
-  SetCtrlVal(main, ctl::realTimeIndicator, 1);
+  SetCtrlVal(main, mainCtrl::realTimeLed, 1);
 
   const uint32_t now = pcNowCRtc();
   const double t = m.eValue / 10.0 + 0.00001;
@@ -248,12 +238,12 @@ void onLoggerValue() {
 
   std::array<char, 32> text{};
   auto showReadings = [&] {
-    SetCtrlVal(main, ctl::realTimeDate, DateStr());
-    SetCtrlVal(main, ctl::realTimeTime, TimeStr());
+    SetCtrlVal(main, mainCtrl::sampleDate, DateStr());
+    SetCtrlVal(main, mainCtrl::sampleTime, TimeStr());
     std::snprintf(text.data(), text.size(), "%04.1f", t);
-    SetCtrlVal(main, ctl::realTimeTemperature, text.data());
+    SetCtrlVal(main, mainCtrl::temperatureDisplay, text.data());
     std::snprintf(text.data(), text.size(), "%03.1f", rh);
-    SetCtrlVal(main, ctl::realTimeHumidity, text.data());
+    SetCtrlVal(main, mainCtrl::humidityDisplay, text.data());
   };
   if (!fits) {  // the store is full: show the value, keep the chart and the table as they are
     showReadings();
@@ -263,25 +253,25 @@ void onLoggerValue() {
   const int32_t c = n + 1;
   s.loggerCount = c;
   trace("%4d (Temperature Humidity) %s.", static_cast<int>(c), languageTexts.wRecords.c_str());
-  if (c == 1) DeleteGraphPlot(main, ctl::graph, plotAll::all, refresh::delayedDraw);
+  if (c == 1) DeleteGraphPlot(main, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
   if (c % 100 == 1) {
     resetChartView();
     setChartTimeAxis();
     checkUnitChar(m.eUnit);
-    SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::top);
-    SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::right);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
     // An unseen point that stretches the x range to the next hundred.
-    PlotPoint(main, ctl::graph, (c / 100) * 100 + 100, rh, pointStyle::emptyCircle, colour::transparent);
-    SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::bottom);
-    SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::left);
+    PlotPoint(main, mainCtrl::chart, (c / 100) * 100 + 100, rh, pointStyle::emptyCircle, colour::transparent);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
   }
   showReadings();
-  PlotPoint(main, ctl::graph, c, t, pointStyle::emptyCircle, colour::green);
-  SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::top);
-  SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::right);
-  PlotPoint(main, ctl::graph, c, rh, pointStyle::emptyCircle, colour::yellow);
-  SetCtrlAttribute(main, ctl::graph, attr::activeXAxis, axis::bottom);
-  SetCtrlAttribute(main, ctl::graph, attr::activeYAxis, axis::left);
+  PlotPoint(main, mainCtrl::chart, c, t, pointStyle::emptyCircle, colour::green);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
+  PlotPoint(main, mainCtrl::chart, c, rh, pointStyle::emptyCircle, colour::yellow);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
 
   loggerView.loggerTableStale = 1;
   fillLoggerTable();

@@ -18,7 +18,7 @@ extern const std::array<uint8_t, 12> monthDays;
 // Main-panel and data-table controls the live display writes.
 namespace mainCtrl {
 constexpr int timeDisplay = 2, dateDisplay = 3, chart = 10, idText = 16, statusLine = 18,
-              settingsText = 20, startButton = 21, thirdDimmer = 28, windDisplay = 30,
+              settingsText = 20, startButton = 21, realTimeLed = 23, thirdDimmer = 28, windDisplay = 30,
               thirdDisplay = 32, sampleDate = 33, humidityDisplay = 34, sampleTime = 35,
               temperatureDisplay = 36;
 }

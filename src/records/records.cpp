@@ -42,7 +42,7 @@ int chooseFile(const char* title, int allowCancel, int allowMakeDirectory) {
   return r;
 }
 
-void status(const char* text) { SetCtrlVal(panels.mainPanel, recordCtrl::statusLine, text); }
+void status(const char* text) { SetCtrlVal(panels.mainPanel, mainCtrl::statusLine, text); }
 
 void reportFileError(const char* what, int err) {
   std::string text = std::string(what) + " " + recordFiles.filePath.c_str() + ": " + std::strerror(err);
@@ -115,12 +115,12 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   liveStore.recCount = 0;
   liveTick.tickCount = 0;
   const int main = panels.mainPanel;
-  SetCtrlAttribute(main, recordCtrl::startPause, attr::labelText, "Resume");
+  SetCtrlAttribute(main, mainCtrl::startButton, attr::labelText, "Resume");
   status("Opening File");
-  DeleteGraphPlot(main, recordCtrl::graph, plotAll::all, refresh::delayedDraw);
-  DeleteTableRows(panels.tablePanel, recordCtrl::table, 1, -1);
-  SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::dimmed, 1);
-  SetCtrlAttribute(main, recordCtrl::windDisplay, attr::dimmed, 1);
+  DeleteGraphPlot(main, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
+  DeleteTableRows(panels.tablePanel, tableCtrl::table, 1, -1);
+  SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 1);
+  SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 1);
 
   char* lineBuf = recordFiles.lineBuf.data();
   const std::size_t lineCap = recordFiles.lineBuf.size();
@@ -128,9 +128,9 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   const RecordLayout layout = layoutOfFileName(path);
   liveReading.meterKind = kind;
 
-  SetCtrlAttribute(panels.tablePanel, recordCtrl::table, attr::numColumns, kind == 0 || kind == 4 ? 5 : 6);
-  if (kind == 1 || kind == 3 || kind == 6 || kind == 4) SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::dimmed, 0);
-  if (kind == 2) SetCtrlAttribute(main, recordCtrl::windDisplay, attr::dimmed, 0);
+  SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, kind == 0 || kind == 4 ? 5 : 6);
+  if (kind == 1 || kind == 3 || kind == 6 || kind == 4) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 0);
+  if (kind == 2) SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 0);
 
   RecordReader reader(liveStore, kind, layout);
   readRecordRows(fh, reader, lineBuf, lineCap);
@@ -159,7 +159,7 @@ void showLoadedRecords(int n, std::optional<double> interval) {
   if (n < 0) n = 0;
   if (n > liveStoreSize) n = liveStoreSize;
   const int main = panels.mainPanel, table = panels.tablePanel;
-  const int graph = recordCtrl::graph, tc = recordCtrl::table;
+  const int graph = mainCtrl::chart, tc = tableCtrl::table;
   LiveRecordStore& s = liveStore;
   const uint8_t kind = liveReading.meterKind;
 
@@ -238,7 +238,7 @@ void showLoadedRecords(int n, std::optional<double> interval) {
       tc3 = ThirdColumn{5, "CO(ppm)", 0, fmt::fixed, s.recCo.data(), "CO"};
       SetCtrlAttribute(table, tc, attr::numColumns, 5);
       leftName = celsius ? "Temperature(oC)" : "Temperature(oF)";
-      SetCtrlAttribute(main, recordCtrl::humidityDisplay, attr::dimmed, 1);
+      SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 1);
       break;
     default: break;
   }
@@ -249,7 +249,7 @@ void showLoadedRecords(int n, std::optional<double> interval) {
       SetTableCellRangeAttribute(table, tc, column(tc3->column), attr::cellNumericFormat, tc3->format);
       SetTableCellRangeVals(table, tc, column(tc3->column), tc3->cells, arrayOrder::rowMajor);
     }
-    if (tc3->label) SetCtrlAttribute(main, recordCtrl::thirdDisplay, attr::labelText, tc3->label);
+    if (tc3->label) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::labelText, tc3->label);
   }
 
   // Axis names: the right y axis is still the active one.

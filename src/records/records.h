@@ -10,16 +10,6 @@
 #include <array>
 #include <optional>
 
-// Controls the commands use (main panel unless named).
-namespace recordCtrl {
-constexpr int statusLine = 18;
-constexpr int startPause = 21;
-constexpr int graph = 10;
-constexpr int thirdDisplay = 32;
-constexpr int windDisplay = 30;
-constexpr int humidityDisplay = 34;
-constexpr int table = 2;  // on the data-table panel
-}  // namespace recordCtrl
 
 struct RecordFilesState {
   FixedString<260> filePath;           // the path of the last file dialog (also printed by the report)

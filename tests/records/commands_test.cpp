@@ -101,7 +101,7 @@ class RecordCommands : public ::testing::Test {
 
   std::string statusText() {
     char b[128] = "";
-    GetCtrlVal(panels.mainPanel, recordCtrl::statusLine, b);
+    GetCtrlVal(panels.mainPanel, mainCtrl::statusLine, b);
     return b;
   }
   std::string label(int panel, int control) {
@@ -116,11 +116,11 @@ class RecordCommands : public ::testing::Test {
   }
   GraphModel& graph() {
     int err = 0;
-    return *vp::graphOf(panels.mainPanel, recordCtrl::graph, err);
+    return *vp::graphOf(panels.mainPanel, mainCtrl::chart, err);
   }
   TableModel& table() {
     int err = 0;
-    return *vp::tableOf(panels.tablePanel, recordCtrl::table, err);
+    return *vp::tableOf(panels.tablePanel, tableCtrl::table, err);
   }
 };
 
@@ -247,7 +247,7 @@ TEST_F(RecordCommands, OpenPausesResetsAndShowsTheRows) {
   EXPECT_EQ(liveStore.pausedRowCount, 3);
   EXPECT_EQ(liveReading.meterKind, 1);
   EXPECT_TRUE(meterState.eId.empty());
-  EXPECT_EQ(label(panels.mainPanel, recordCtrl::startPause), "Resume");
+  EXPECT_EQ(label(panels.mainPanel, mainCtrl::startButton), "Resume");
   EXPECT_EQ(statusText(), "Open file completed.");
   EXPECT_EQ(recordFiles.loadedCount, 3);
   ASSERT_TRUE(recordFiles.loadedInterval.has_value());
@@ -286,9 +286,9 @@ TEST_F(RecordCommands, OpenPausesResetsAndShowsTheRows) {
   EXPECT_EQ(t.column(5).title, "CO2(ppm)");
   EXPECT_EQ(t.cell(0, 5).precision, 0);
   EXPECT_EQ(t.cell(0, 5).format, fmt::fixed);
-  EXPECT_EQ(label(panels.mainPanel, recordCtrl::thirdDisplay), "CO2");
-  EXPECT_FALSE(dimmed(recordCtrl::thirdDisplay));
-  EXPECT_TRUE(dimmed(recordCtrl::windDisplay));
+  EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), "CO2");
+  EXPECT_FALSE(dimmed(mainCtrl::thirdDisplay));
+  EXPECT_TRUE(dimmed(mainCtrl::windDisplay));
 }
 
 struct KindView {
@@ -360,10 +360,10 @@ TEST_F(RecordCommands, EveryKindsTitlesAxesAndColumns) {
         EXPECT_EQ(g.series()[1].colour, colour::blue);
         EXPECT_EQ(g.series()[1].yAxis, GraphModel::right);
       }
-      EXPECT_EQ(label(panels.mainPanel, recordCtrl::thirdDisplay), v.thirdLabel);
-      EXPECT_EQ(dimmed(recordCtrl::thirdDisplay), v.thirdDimmed);
-      EXPECT_EQ(dimmed(recordCtrl::windDisplay), v.windDimmed);
-      EXPECT_EQ(dimmed(recordCtrl::humidityDisplay), v.humidityDimmed);
+      EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), v.thirdLabel);
+      EXPECT_EQ(dimmed(mainCtrl::thirdDisplay), v.thirdDimmed);
+      EXPECT_EQ(dimmed(mainCtrl::windDisplay), v.windDimmed);
+      EXPECT_EQ(dimmed(mainCtrl::humidityDisplay), v.humidityDimmed);
       TearDown();
     }
   }
