@@ -5,6 +5,7 @@ documents folder, and a program killed while it rewrites a large workbook."""
 import glob
 import os
 import signal
+import struct
 import subprocess
 import time
 
@@ -17,6 +18,16 @@ from vetra_e2e import MAIN, TABLE_WINDOW, TABLE
 def book_rows(path):
     sheet = openpyxl.load_workbook(path).active
     return list(sheet.iter_rows(values_only=True))
+
+
+def shortest_float_decimal(value):
+    """The shortest decimal that reads back as the float nearest to value."""
+    single = struct.unpack("f", struct.pack("f", value))[0]
+    for digits in range(1, 18):
+        text = "%.*g" % (digits, single)
+        if struct.unpack("f", struct.pack("f", float(text)))[0] == single:
+            return float(text)
+    return single
 
 
 def messages(v):
@@ -55,9 +66,9 @@ class WorkbookJourney(e2e.JourneyCase):
         self.assertEqual(len(body), 10)
         for r in body:
             self.assertTrue(32 < r[3] < 120, r)
-            # The shortest decimal of the logger's float: a few digits, no float noise.
-            self.assertLessEqual(len(repr(r[3])), 8, r)
-            self.assertLessEqual(len(repr(r[4])), 8, r)
+            # The shortest decimal of the logger's float, not its 17 digits.
+            self.assertEqual(r[3], shortest_float_decimal(r[3]), r)
+            self.assertEqual(r[4], shortest_float_decimal(r[4]), r)
         self.assertEqual(messages(v), [])
         self.assertExitsCleanly(v)
 
@@ -106,13 +117,13 @@ class WorkbookJourney(e2e.JourneyCase):
             self.samples(v, 2)
             path = self.export(v, docs)
             filler = os.path.join(docs, "filler")
-            with open(filler, "wb") as f:
-                try:
+            try:
+                with open(filler, "wb") as f:
                     while True:
                         f.write(b"x" * 4096)
                         f.flush()
-                except OSError:
-                    pass
+            except OSError:
+                pass
             # Rows keep coming for longer than two retries of the failed rewrite.
             deadline = time.monotonic() + 15
             while time.monotonic() < deadline:
