@@ -1,6 +1,7 @@
 // The Excel export (the data-table window's Excel button and the menu's Excel command).
 #include "exports/excel.h"
 
+#include "link/reply.h"
 #include "live/reading.h"
 #include "live/store.h"
 #include "platform/excel/excelreport.h"
@@ -11,9 +12,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 ExcelHandles excelHandles;
 void resetExcelHandles() { excelHandles = ExcelHandles{}; }
+
+WorkbookSource workbookSource;
+void resetWorkbookSource() { workbookSource = WorkbookSource{}; }
+
+void tableHoldsLiveSamples() { workbookSource.table = TableData::live; }
+
+void tableHoldsRecordFile(uint8_t kind) {
+  auto& w = workbookSource;
+  w.table = TableData::file;
+  w.fileKind = kind;
+  // The file's rows start again at element 0: a sheet of the earlier series no longer
+  // matches the store, and a live row would overwrite what was exported.
+  ++w.storeSeries;
+}
+
+void tableHoldsLoggerRecords() { workbookSource.table = TableData::logger; }
+
+bool sheetFollowsLiveStore() {
+  const auto& w = workbookSource;
+  return excelHandles.excelSheet != 0 && w.sheetFollowsStore && w.sheetSeries == w.storeSeries;
+}
 
 namespace {
 
@@ -26,11 +50,66 @@ constexpr int kLastSheetRow = 1'048'576;
 const std::array<const char*, 6> windTitles{"WindSpeed(M/S)", "WindSpeed(KMH)", "WindSpeed(M/H)",
                                             "WindSpeed(FTM)", "WindSpeed(BFT)", "WindSpeed(KNT)"};
 
+constexpr const char* kFailureTitle = "ERROR MESSAGE";
+
+// The export's failure: every folder tried, with why it could not take the workbook.
+std::string exportFailureText(const std::vector<ExcelFolderTry>& tried) {
+  std::string text = "The workbook cannot be written: no folder takes it.";
+  if (tried.empty()) return text + "\n\nNo folder is known: name one as File Save Path in local.ini.";
+  text += "\n";
+  for (const auto& t : tried) text += "\n" + t.folder + ": " + t.reason;
+  return text;
+}
+
+// A save folder that cannot take the workbook is told, with where the workbook went.
+void tellFolderMove(const std::vector<ExcelFolderTry>& tried) {
+  if (tried.size() < 2) return;
+  std::string text = "The workbook cannot go to";
+  for (std::size_t i = 0; i + 1 < tried.size(); ++i) text += "\n" + tried[i].folder + ": " + tried[i].reason;
+  text += "\n\nIt is written to " + tried.back().folder + ".";
+  MessagePopup("Warning", text.c_str());
+}
+
 }  // namespace
 
 const char* windSpeedTitle(int windUnit) {
   return windUnit >= 0 && windUnit < static_cast<int>(windTitles.size()) ? windTitles[static_cast<std::size_t>(windUnit)]
-                                                                          : nullptr;
+                                                                          : windTitles[0];
+}
+
+const char* temperatureTitle(char unit) {
+  if (unit == 'c') return "Temp.(C)";
+  if (unit == 'f') return "Temp.(F)";
+  return nullptr;
+}
+
+const char* loggerTemperatureTitle(char eUnit) {
+  return eUnit == 'I' || eUnit == 'F' ? "Temp.(F)" : "Temp.(C)";
+}
+
+int exportedKind() {
+  switch (workbookSource.table) {
+    case TableData::file: return workbookSource.fileKind;
+    case TableData::logger: return meterKinds::tempHumidity;  // temperature and humidity channels
+    case TableData::live: break;
+  }
+  return liveReading.meterKind;
+}
+
+const char* exportedSheetName() {
+  // A file does not name its meter's model (its trailer is not read): the kind's family.
+  const char* model = workbookSource.table == TableData::file ? "" : liveReading.meterModel.data();
+  const char* name = meterModelText(model, exportedKind());
+  return name ? name : defaultSheetName;
+}
+
+void tellWorkbookFailures() {
+  ExcelWriteFailure f;
+  while (ExcelRpt_TakeWriteFailure(f)) {
+    const std::string text = "Cannot write the workbook " + f.path + ": " + f.error +
+                             "\n\nIts rows are kept and written as soon as the folder takes them.";
+    MessagePopup(kFailureTitle, text.c_str());
+  }
 }
 
 void exportTitles(int kind, int windUnit) {
@@ -38,9 +117,7 @@ void exportTitles(int kind, int windUnit) {
   t[4] = kind == 4 ? "CO(ppm)" : "RH(%)";
   switch (kind) {
     case 1: t[5] = "CO2(ppm)"; break;
-    case 2:
-      if (const char* w = windSpeedTitle(windUnit)) t[5] = w;
-      break;
+    case 2: t[5] = windSpeedTitle(windUnit); break;
     case 3: t[5] = "VOC(ppm)"; break;
     case 6: t[5] = "HCHO(ppm)"; break;
     default: break;
@@ -55,17 +132,17 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   // on the documents folder, then the working folder).
   ExcelRpt_SetReportFolder(sLocal.savePath.c_str());
   int app = 0;
-  if (ExcelRpt_ApplicationNew(1, &app) < 0) {
-    MessagePopup("Error:  Microsoft Excel Automation",
-                 "\t\tAn error occurred trying to launch Excel through its automation interface.\n\n"
-                 "\t\tEnsure that Excel is installed and that you can launch it manually.");
+  const int made = ExcelRpt_ApplicationNew(1, &app);
+  const std::vector<ExcelFolderTry> tried = ExcelRpt_GetFoldersTried();
+  if (made < 0) {
+    MessagePopup("Error:  Microsoft Excel Automation", exportFailureText(tried).c_str());
     return 0;
   }
   x.excelApp = app;
+  tellFolderMove(tried);
 
-  const uint8_t kind = liveReading.meterKind;
-  const char* modelName = meterModelText(liveReading.meterModel.data(), kind);
-  const char* sheetName = modelName ? modelName : defaultSheetName;
+  const int kind = exportedKind();
+  const char* sheetName = exportedSheetName();
 
   int book = 0, sheet = 0;
   ExcelRpt_WorkbookNew(x.excelApp, &book);
@@ -82,6 +159,7 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   }
 
   int rowCount = liveTick.acquiring ? liveStore.recWriteIndex : liveStore.pausedRowCount;
+  if (workbookSource.table == TableData::logger) GetNumTableRows(panels.tablePanel, kTableControl, &rowCount);
   rowCount = std::clamp(rowCount, 0, kLastSheetRow - 1);
 
   const bool five = fiveColumnKind(kind);
@@ -97,6 +175,12 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   ExcelRpt_SetCellRangeAttribute(s, header, excelRangeAttr::fillColour, kHeaderFill);
   ExcelRpt_SetCellRangeAttribute(s, header, excelRangeAttr::fontColour, kHeaderFont);
 
+  // Column D: the unit of the data exported; live samples have set it already.
+  if (workbookSource.table == TableData::file) {
+    if (const char* t = temperatureTitle(liveStore.recTempUnit[0])) x.excelTitles[3] = t;
+  } else if (workbookSource.table == TableData::logger) {
+    x.excelTitles[3] = loggerTemperatureTitle(meterState.eUnit);
+  }
   exportTitles(kind, liveStore.recWindUnit[0]);
   const int columns = five ? 5 : 6;
   ExcelRpt_WriteData(s, header, excelData::cString, 1, columns, x.excelTitles.data());
@@ -110,5 +194,9 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   }
 
   ExcelRpt_WriteDataFromTableControl(s, five ? "A2:E65536" : "A2:F65536", panels.tablePanel, kTableControl);
+
+  auto& w = workbookSource;
+  w.sheetFollowsStore = w.table == TableData::live;
+  w.sheetSeries = w.storeSeries;
   return 0;
 }

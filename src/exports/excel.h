@@ -19,11 +19,44 @@ struct ExcelHandles {
 extern ExcelHandles excelHandles;
 void resetExcelHandles();
 
+// What the data table holds. The export names, titles and lays out its workbook by it, and
+// only a workbook of the live store's current series is followed by the live rows.
+enum class TableData : uint8_t { live, file, logger };
+
+struct WorkbookSource {
+  TableData table = TableData::live;
+  uint8_t fileKind = 0;            // meter kind of the opened file (reading lines overwrite meterKind)
+  uint32_t storeSeries = 0;        // counts restarts of the live store (a record file opened)
+  uint32_t sheetSeries = 0;        // storeSeries when the last export was made
+  bool sheetFollowsStore = false;  // the last export wrote the live store's rows
+};
+extern WorkbookSource workbookSource;
+void resetWorkbookSource();
+
+// Told by what fills the data table: a live sample, an opened record file (which restarts the
+// store at element 0), the logger's records.
+void tableHoldsLiveSamples();
+void tableHoldsRecordFile(uint8_t kind);
+void tableHoldsLoggerRecords();
+
+// Whether the live rows go on into the last export's sheet: it holds the rows of the store's
+// current series (sheet row k + 2 is store element k).
+bool sheetFollowsLiveStore();
+
+// Shows each workbook's first failed write (file and system error) once; a workbook is told
+// again only after a write of it succeeded. The timer tick calls it.
+void tellWorkbookFailures();
+
 // The sheet's name when the meter model gives none.
 inline constexpr const char* defaultSheetName = "Records";
 
-// Column F's title for a WindUnit: "WindSpeed(M/S)" ... "WindSpeed(KNT)"; null outside 0 to 5.
+// Column F's title for a WindUnit: "WindSpeed(M/S)" ... "WindSpeed(KNT)"; a unit outside 0 to
+// 5 is named M/S, as wherever a wind unit is shown.
 const char* windSpeedTitle(int windUnit);
+// Column D's title for a temperature unit letter ('c' or 'f'); null for any other letter.
+const char* temperatureTitle(char unit);
+// Column D's title for the logger's unit letter: Fahrenheit for 'I' or 'F', else Celsius.
+const char* loggerTemperatureTitle(char eUnit);
 
 // Kinds 0 and 4 have five columns (A to E), every other kind six (A to F).
 inline bool fiveColumnKind(int kind) { return kind == 0 || kind == 4; }
@@ -31,3 +64,8 @@ inline bool fiveColumnKind(int kind) { return kind == 0 || kind == 4; }
 // Sets excelTitles entries 4 and 5 for an export of meter kind `kind` with the WindUnit of
 // store element 0 (entry 5 left alone for kinds without a column F title of their own).
 void exportTitles(int kind, int windUnit);
+
+// The kind of the exported data (the live meter's, the file's, or temperature and humidity
+// for the logger's records) and the sheet's name for it.
+int exportedKind();
+const char* exportedSheetName();

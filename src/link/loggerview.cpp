@@ -1,6 +1,8 @@
 // The logger chart and the data-table window.
 #include "link/loggerview.h"
 
+#include "common/numeric.h"
+#include "exports/excel.h"
 #include "exports/panelpng.h"
 #include "exports/prttable.h"
 #include "link/link.h"
@@ -79,10 +81,15 @@ void colourColumn(int column, int32_t rows, const float* values, double high, in
   }
 }
 
+// A float column's values go into the table as the decimals they stand for (70.70002, not
+// 70.70001983642578), so that a workbook or any other reader gets no float noise.
+double tableNumber(float v) { return shortestDecimalOf(v); }
+double tableNumber(int32_t v) { return v; }
+
 template <class T>
 void fillNumericColumn(int column, int32_t rows, const T* values) {
   auto& scratch = loggerTableColumns.rangeValues;
-  for (int32_t i = 0; i < rows; ++i) scratch[static_cast<std::size_t>(i)] = static_cast<double>(values[i]);
+  for (int32_t i = 0; i < rows; ++i) scratch[static_cast<std::size_t>(i)] = tableNumber(values[i]);
   SetTableCellRangeVals(panels.tablePanel, kTable, MakeRect(1, column, rows, 1), scratch.data(),
                         arrayOrder::rowMajor);
 }
@@ -195,6 +202,7 @@ void fillLoggerTable() {
 
   const int tp = panels.tablePanel;
   DeleteTableRows(tp, kTable, 1, -1);
+  tableHoldsLoggerRecords();
   const int32_t count = recordsHeld();
   if (count == 0) return;  // an empty store leaves an empty table
   InsertTableRows(tp, kTable, -1, count, -1);

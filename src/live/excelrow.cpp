@@ -1,5 +1,6 @@
-// The live Excel row: each sample keeps the header titles current and, once an export has
-// opened a sheet, writes its record into the sheet row of its record number.
+// The live Excel row: each sample keeps the header titles current and, once an export of the
+// live store's series has opened a sheet, writes its record into the sheet row of its
+// record number.
 #include "live/excelrow.h"
 
 #include "exports/excel.h"
@@ -16,8 +17,7 @@ constexpr int kShadeFill = 0xC0C0C0;
 // The titles the next export and this row's header use.
 void sampleTitles(int kind, char tempUnit, int windUnit) {
   auto& t = excelHandles.excelTitles;
-  if (tempUnit == 'c') t[3] = "Temp.(C)";
-  else if (tempUnit == 'f') t[3] = "Temp.(F)";
+  if (const char* title = temperatureTitle(tempUnit)) t[3] = title;
   exportTitles(kind, windUnit);
   if (kind == 4) t[5] = "";  // kind 4 has no column F: no title left over from another kind
 }
@@ -37,7 +37,9 @@ void liveExcelRow(int sheetRow) {
   sampleTitles(kind, r.liveTempUnit, r.liveWindUnit);
 
   auto& x = excelHandles;
-  if (x.excelSheet == 0) return;
+  // Only a sheet of the store's current series: after the store restarted (a file opened)
+  // row k + 2 of an earlier sheet holds another record, which must not be overwritten.
+  if (!sheetFollowsLiveStore()) return;
   const int s = x.excelSheet;
   const bool five = fiveColumnKind(kind);
 

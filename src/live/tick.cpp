@@ -1,5 +1,6 @@
 #include "live/tick.h"
 
+#include "exports/excel.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
@@ -99,6 +100,7 @@ void takeSample() {
   liveChartPoints(static_cast<double>(st.plotIndex));
   ++st.plotIndex;
   liveTableRow(st.recWriteIndex + 1);
+  tableHoldsLiveSamples();
   liveExcelRow(st.recWriteIndex + 2);
   storeLiveRecord();
 
@@ -126,6 +128,7 @@ int timeTickCallBack(int, int, int event, void*, int, int) {
     if (pc.pendingStart || pc.pendingStop || pc.pendingId || pc.pendingClock || pc.pendingAlarm ||
         pc.pendingSetup)
       linkEventHandler('k');
+    tellWorkbookFailures();
   }
   ++liveSample.tickEventCount;
   if ((liveSample.tickEventCount & 0x0F) == 3) {

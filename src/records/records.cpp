@@ -1,6 +1,7 @@
 // The Save and Open commands of the main panel and the display of an opened file.
 #include "records/records.h"
 
+#include "exports/excel.h"
 #include "link/logger.h"
 #include "link/reply.h"
 #include "live/display.h"
@@ -127,6 +128,7 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   const uint8_t kind = readRecordHeader(fh, lineBuf, lineCap);
   const RecordLayout layout = layoutOfFileName(path);
   liveReading.meterKind = kind;
+  tableHoldsRecordFile(kind);
 
   SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, kind == 0 || kind == 4 ? 5 : 6);
   if (kind == 1 || kind == 3 || kind == 6 || kind == 4) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 0);

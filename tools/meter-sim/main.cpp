@@ -71,7 +71,7 @@ Options:
   --interval MS     milliseconds between reading lines (default 1000; 0: none)
   --fahrenheit      temperature in degrees Fahrenheit ("f" after the value)
   --temperature C   middle of the temperature curve in degrees Celsius (default 22)
-  --wind-unit N     wind unit digit 0 to 5 sent with the W field (default 0)
+  --wind-unit N     wind unit digit 0 to 9 sent with the W field (0 to 5 name a unit; default 0)
   --records N       records a download sends (default 10)
   --rate S          logger sample interval in seconds (default 10)
   --sensor MASK     logger sensor mask: 1 temperature, 2 humidity, 3 both (default 3)

@@ -10,12 +10,17 @@
 #include "platform/clock/utility.h"
 #include "platform/ui/table.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -98,6 +104,13 @@ struct Book {
   double firstChange = 0, lastChange = 0;
   double lastWriteEnd = -1, lastWriteDuration = 0;
   bool opened = false;
+  bool swept = false;             // the folder's leftovers were looked for
+
+  // Failure to tell: set by the first failed write since the last good one.
+  bool failing = false;           // the last write failed
+  bool failureUntold = false;
+  uint64_t failureOrder = 0;
+  std::string failurePath, failureError;
 
   bool dirty() const { return changeGen != writtenGen; }
 };
@@ -119,6 +132,8 @@ struct Registry {
   std::optional<std::vector<std::string>> fallbackFolders;
   std::function<void(const std::string&)> opener;
   std::set<std::string> claimedPaths;
+  std::vector<ExcelFolderTry> foldersTried;
+  uint64_t failureCount = 0;
   excelRpt::WriteTiming timing;
 
   std::thread writer;
@@ -160,16 +175,114 @@ bool isDir(const std::string& p) {
   return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool canWriteIn(const std::string& folder) {
-  if (!isDir(folder)) return false;
-  std::string probe = folder + "/.xlsx-probe-XXXXXX";
-  std::vector<char> buf(probe.begin(), probe.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(buf.data());
+// The system's text for an errno value (thread-safe, unlike strerror).
+std::string errorText(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+// Why a folder cannot hold files (an errno value), or 0.
+int folderProblem(const std::string& folder) {
+  if (folder.empty()) return ENOENT;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
   return true;
+}
+
+// Whether a folder takes a workbook: a probe file of a small workbook's size is written,
+// synced and removed. An empty file alone would be made on a full disk too. Gives 0 or the
+// system's errno value.
+int probeFolder(const std::string& folder) {
+  if (int e = folderProblem(folder)) return e;
+  std::string probe = folder + "/.xlsx-probe-XXXXXX";
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  static const std::array<char, 8192> bytes{};
+  int err = 0;
+  if (!writeAll(fd, bytes.data(), bytes.size())) err = errno;
+  // Some file systems do not sync (EINVAL); their writes have been checked all the same.
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  ::unlink(name.data());
+  return err;
+}
+
+// The temporary file a workbook is written to before it is renamed over the workbook.
+std::string tempPathOf(const std::string& path) {
+  const fs::path target(path);
+  return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
+}
+
+bool isTempName(const std::string& name) {
+  const std::string tail = ".xlsx.tmp";
+  return name.size() > tail.size() + 1 && name[0] == '.' &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Removes the temporary workbook files (".<name>.xlsx.tmp") that no writer holds locked:
+// what a program killed during a rewrite left. A writer of a running program holds its
+// file's lock from before the first byte until the rename.
+void removeLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (isTempName(e->d_name)) names.emplace_back(e->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string full = folder + "/" + name;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, now {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(full.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+      ::unlink(full.c_str());
+    ::close(fd);
+  }
+}
+
+// Writes the snapshot to the workbook's temporary file (locked while it is written), syncs
+// it and renames it over the workbook. False, with the system's error, on any failure; no
+// temporary file is left then.
+bool writeWorkbookFile(const BookSnapshot& snap, const std::string& path, std::string& error) {
+  const std::string temp = tempPathOf(path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errorText(errno);
+    return false;
+  }
+  ::flock(fd, LOCK_EX | LOCK_NB);  // without a lock only another program's sweep could race
+  errno = 0;
+  std::string writerError;
+  bool ok = xr::writeXlsx(snap, temp, writerError);
+  if (!ok) {
+    // The writer reports its own codes; the system's error is what its file calls left.
+    const int e = errno;
+    error = e != 0 ? errorText(e) : writerError;
+  }
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+    ok = false;
+    error = errorText(errno);
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errorText(errno);
+  }
+  if (!ok) ::unlink(temp.c_str());
+  ::close(fd);
+  return ok;
 }
 
 std::string homeFolder() {
@@ -534,6 +647,8 @@ void Registry::writerLoop() {
     const std::string firstSheet = snap.sheets.empty() ? "Sheet" : snap.sheets.front().name;
     const std::string stamp = b.stamp;
     const uint64_t myGeneration = generation;
+    const bool sweep = !b.swept;
+    b.swept = true;
     busy = true;
     busyBook = due;
     lock.unlock();
@@ -543,7 +658,10 @@ void Registry::writerLoop() {
     bool ok = false;
     bool first = path.empty();
     std::string error;
-    if (isDir(folder)) {
+    if (int e = folderProblem(folder)) {
+      error = errorText(e);
+    } else {
+      if (sweep) removeLeftovers(folder);
       if (first) {
         lock.lock();
         for (int n = 1;; ++n) {
@@ -558,18 +676,12 @@ void Registry::writerLoop() {
         claimedPaths.insert(path);
         lock.unlock();
       }
-      const fs::path target(path);
-      const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
-      ok = xr::writeXlsx(snap, temp, error);
-      if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-      if (!ok) ::unlink(temp.c_str());
+      ok = writeWorkbookFile(snap, path, error);
     }
     const double end = steadyNow();
     snap = BookSnapshot{};  // release the chunks before the lock: nothing else needs them
 
     lock.lock();
-    busy = false;
-    busyBook = 0;
     bool openIt = false;
     auto it = books.find(due);
     if (generation == myGeneration && it != books.end()) {
@@ -579,13 +691,21 @@ void Registry::writerLoop() {
       if (ok) {
         bk.writtenGen = gen;
         bk.path = path;
+        bk.failing = bk.failureUntold = false;  // a failure now past is not told late
         if (!bk.opened && bk.visible && !stopping) openIt = bk.opened = true;
       } else {
         bk.failedGen = gen;
-        if (first) claimedPaths.erase(path);
+        if (first && !path.empty()) claimedPaths.erase(path);
+        if (!bk.failing) {
+          bk.failing = bk.failureUntold = true;
+          bk.failureOrder = ++failureCount;
+          bk.failurePath = path.empty() ? folder : path;
+          bk.failureError = error.empty() ? "unknown error" : error;
+        }
       }
     }
-    idle.notify_all();
+    // Still busy while the desktop's program is handed the file: a flush returns only
+    // after that, so nothing the opener does outlives a flush or a reset.
     if (openIt) {
       auto handler = this->opener;
       lock.unlock();
@@ -593,6 +713,9 @@ void Registry::writerLoop() {
       else desktopOpen(path);
       lock.lock();
     }
+    busy = false;
+    busyBook = 0;
+    idle.notify_all();
   }
 }
 
@@ -602,15 +725,29 @@ void Registry::writerLoop() {
 int ExcelRpt_ApplicationNew(int makeVisible, int* applicationHandle) {
   if (!applicationHandle) return excelErr::nullPointer;
   Registry& r = reg();
-  std::lock_guard lock(r.mutex);
-  for (const std::string& folder : candidateFolders(r)) {
-    if (!canWriteIn(folder)) continue;
-    const int h = r.nextHandle++;
-    r.apps[h] = App{folder, makeVisible != 0};
-    *applicationHandle = h;
-    return 0;
+  std::vector<std::string> folders;
+  {
+    std::lock_guard lock(r.mutex);
+    folders = candidateFolders(r);
   }
-  return excelErr::cannotWrite;
+  // The probes write to disk: the writer thread is not held up meanwhile.
+  std::vector<ExcelFolderTry> tried;
+  std::string chosen;
+  for (const std::string& folder : folders) {
+    const int e = probeFolder(folder);
+    tried.push_back({folder, e ? errorText(e) : std::string()});
+    if (e == 0) {
+      chosen = folder;
+      break;
+    }
+  }
+  std::lock_guard lock(r.mutex);
+  r.foldersTried = std::move(tried);
+  if (chosen.empty()) return excelErr::cannotWrite;
+  const int h = r.nextHandle++;
+  r.apps[h] = App{chosen, makeVisible != 0};
+  *applicationHandle = h;
+  return 0;
 }
 
 int ExcelRpt_WorkbookNew(int applicationHandle, int* workbookHandle) {
@@ -799,6 +936,28 @@ int ExcelRpt_SetReportFolder(const char* folder) {
 
 int ExcelRpt_FlushAll() { return excelRpt::waitWriterIdle(true); }
 
+std::vector<ExcelFolderTry> ExcelRpt_GetFoldersTried() {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  return r.foldersTried;
+}
+
+bool ExcelRpt_TakeWriteFailure(ExcelWriteFailure& failure) {
+  Registry& r = reg();
+  std::lock_guard lock(r.mutex);
+  Book* oldest = nullptr;
+  int handle = 0;
+  for (auto& [h, b] : r.books)
+    if (b.failureUntold && (!oldest || b.failureOrder < oldest->failureOrder)) {
+      oldest = &b;
+      handle = h;
+    }
+  if (!oldest) return false;
+  oldest->failureUntold = false;
+  failure = ExcelWriteFailure{handle, oldest->failurePath, oldest->failureError};
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Tests and benchmarks.
 
@@ -873,6 +1032,8 @@ void reset() {
   r.fallbackFolders.reset();
   r.opener = nullptr;
   r.claimedPaths.clear();
+  r.foldersTried.clear();
+  r.failureCount = 0;
   r.timing = WriteTiming{};
 }
 

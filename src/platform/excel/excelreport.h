@@ -9,10 +9,17 @@
 // always whole. A workbook whose application was made visible is opened with the desktop's
 // program for .xlsx files after its first write.
 //
-// Where the files go: the folder given by ExcelRpt_SetReportFolder when it exists and is
-// writable, else the user's documents folder, else the working folder. A workbook's file is
-// named by its first sheet and the time the workbook was made:
-// "<sheet> YYYY-MM-DD HH-MM-SS.xlsx".
+// Where the files go: the folder given by ExcelRpt_SetReportFolder when it takes a file,
+// else the user's documents folder, else the working folder. A folder takes a file when a
+// probe file of a small workbook's size can be written, synced and removed there (a full,
+// read-only or missing folder does not). A workbook's file is named by its first sheet and
+// the time the workbook was made: "<sheet> YYYY-MM-DD HH-MM-SS.xlsx".
+//
+// A write that fails keeps every change in memory and is tried again; the first failure of
+// a workbook since it was made or last written well waits, with the file and the system's
+// error, until ExcelRpt_TakeWriteFailure hands it to the caller's thread. The temporary
+// file of a write is locked while it is written, and the first write of a workbook removes
+// the unlocked temporary files that a killed program left in its folder.
 //
 // Handles are small positive integers, one numbering for applications, workbooks and
 // sheets. A handle that names nothing (or an object of another kind) gives
@@ -111,9 +118,28 @@ int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, i
 
 // The folder the next application prefers for its workbooks (empty or null: none).
 int ExcelRpt_SetReportFolder(const char* folder);
-// Writes every workbook with changes not yet on disk, now, and waits for it. Called at
-// program end. 0, or excelErr::writeFailed when some file could not be written.
+// Writes every workbook with changes not yet on disk, now, and waits for it (and for the
+// desktop's program to have been handed a first-written file). Called at program end. 0,
+// or excelErr::writeFailed when some file could not be written.
 int ExcelRpt_FlushAll();
+
+// The folders the last ExcelRpt_ApplicationNew tried, in order, each with the reason it
+// could not take a workbook; the reason is empty for the folder it took.
+struct ExcelFolderTry {
+  std::string folder;
+  std::string reason;
+};
+std::vector<ExcelFolderTry> ExcelRpt_GetFoldersTried();
+
+// A failed write not yet told: the workbook, its file and the system's error.
+struct ExcelWriteFailure {
+  int workbook = 0;
+  std::string path;
+  std::string error;
+};
+// Takes the oldest failure not yet taken; false when there is none. A workbook gives one
+// failure, then none until a write of it has succeeded again.
+bool ExcelRpt_TakeWriteFailure(ExcelWriteFailure& failure);
 
 // ---------------------------------------------------------------------------------------
 // For tests and benchmarks.

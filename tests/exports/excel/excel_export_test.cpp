@@ -3,6 +3,11 @@
 // workbook, and the written .xlsx is read back with openpyxl.
 #include "exports/excel.h"
 
+#include "common/numeric.h"
+#include "link/link.h"
+#include "link/logger.h"
+#include "link/loggerview.h"
+#include "link/reply.h"
 #include "live/display.h"
 #include "live/excelrow.h"
 #include "live/reading.h"
@@ -14,6 +19,7 @@
 #include "shell/callbacks.h"
 #include "shell/local.h"
 #include "shell/vetra.h"
+#include "../../platform/excel/small_tmpfs.h"
 #include "../../platform/excel/xlsx_reader.h"
 #include "../../support/program_state.h"
 #include "../../support/test_backend.h"
@@ -54,6 +60,7 @@ class ExcelExport : public ::testing::Test {
     resetLiveSample();
     resetLiveDisplay();
     resetExcelHandles();
+    resetWorkbookSource();
     excelRpt::reset();
     excelRpt::setFallbackFolders({});
     excelRpt::setOpenHandler([this](const std::string& p) { opened.push_back(p); });
@@ -108,6 +115,19 @@ class ExcelExport : public ::testing::Test {
     return n;
   }
   static bool shaded(const json& j, const std::string& ref) { return xt::cellOf(j, ref).value("fill", "") == "C0C0C0"; }
+
+  // The live rows saved as a record file and opened again, as File > Save and File > Open do.
+  void saveAndOpen(const std::string& name) {
+    const std::string path = dir + "/" + name;
+    ui->fileAnswers.push_back({fileSel::newFile, path});
+    ASSERT_EQ(cSaveFileCallBack(panels.mainPanel, 24, evt::commit, nullptr, 0, 0), 0);
+    ui->fileAnswers.push_back({fileSel::existingFile, path});
+    ASSERT_EQ(cOpenFileCallBack(panels.mainPanel, 25, evt::commit, nullptr, 0, 0), 0);
+    ASSERT_TRUE(ui->popupsOf(vt::PopupKind::message).empty());
+  }
+  // Resume after an open, as Start/Pause does: acquisition on again.
+  static void resume() { liveTick.acquiring = 1; }
+  std::vector<vt::PopupRecord> messages() const { return ui->popupsOf(vt::PopupKind::message); }
 };
 
 TEST_F(ExcelExport, SixColumnLayout) {
@@ -186,8 +206,9 @@ TEST_F(ExcelExport, TitlesByKindAndWindUnit) {
   const Case cases[] = {
       {0, 0, "RH(%)", "before"},        {1, 0, "RH(%)", "CO2(ppm)"},
       {2, 0, "RH(%)", "WindSpeed(M/S)"}, {2, 3, "RH(%)", "WindSpeed(FTM)"},
-      {2, 5, "RH(%)", "WindSpeed(KNT)"}, {2, 6, "RH(%)", "before"},
-      {2, -1, "RH(%)", "before"},       {3, 0, "RH(%)", "VOC(ppm)"},
+      {2, 5, "RH(%)", "WindSpeed(KNT)"}, {2, 6, "RH(%)", "WindSpeed(M/S)"},  // M/S outside 0 to 5
+      {2, 7, "RH(%)", "WindSpeed(M/S)"}, {2, -1, "RH(%)", "WindSpeed(M/S)"},
+      {3, 0, "RH(%)", "VOC(ppm)"},
       {4, 0, "CO(ppm)", "before"},      {6, 0, "RH(%)", "HCHO(ppm)"},
       {5, 0, "RH(%)", "before"},
   };
@@ -259,13 +280,15 @@ TEST_F(ExcelExport, OnlyCommitExports) {
 
 TEST_F(ExcelExport, NoWritableFolderShowsTheErrorPopupOnly) {
   sLocal.savePath = "/proc";  // takes no new file, not even from root
+  excelRpt::setFallbackFolders({dir + "/missing"});
   sample(meterKinds::tempHumidity);
   exportNow();
   ASSERT_EQ(ui->popups.size(), 1u);
   EXPECT_EQ(ui->popups[0].title, "Error:  Microsoft Excel Automation");
-  EXPECT_EQ(ui->popups[0].text,
-            "\t\tAn error occurred trying to launch Excel through its automation interface.\n\n"
-            "\t\tEnsure that Excel is installed and that you can launch it manually.");
+  const std::vector<ExcelFolderTry> tried = ExcelRpt_GetFoldersTried();
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_EQ(ui->popups[0].text, "The workbook cannot be written: no folder takes it.\n\n/proc: " + tried[0].reason +
+                                    "\n" + dir + "/missing: No such file or directory");
   EXPECT_EQ(excelHandles.excelApp, 0);
   EXPECT_EQ(excelHandles.excelSheet, 0);
   sample(meterKinds::tempHumidity);  // samples go on without a sheet
@@ -363,13 +386,90 @@ TEST_F(ExcelExport, VanishedFolderBetweenLiveRows) {
   ASSERT_EQ(ExcelRpt_FlushAll(), 0);
   fs::remove_all(folder);
   sample(meterKinds::tempHumidity);
+  EXPECT_LT(ExcelRpt_FlushAll(), 0);
+  tellWorkbookFailures();
+  const std::string path = excelRpt::workbookPath(excelHandles.excelBook);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].title, "ERROR MESSAGE");
+  EXPECT_EQ(messages()[0].text, "Cannot write the workbook " + path +
+                                    ": No such file or directory\n\n"
+                                    "Its rows are kept and written as soon as the folder takes them.");
   sample(meterKinds::tempHumidity);
   EXPECT_LT(ExcelRpt_FlushAll(), 0);
-  EXPECT_TRUE(ui->popups.empty()) << "the rows go on without a message";
+  tellWorkbookFailures();
+  EXPECT_EQ(messages().size(), 1u) << "the rows go on; the failure is told once";
   fs::create_directory(folder);
   sample(meterKinds::tempHumidity);
   json j = book(excelHandles.excelBook);
   for (int r = 2; r <= 5; ++r) EXPECT_EQ(xt::cellOf(j, row("A", r))["value"], r - 1) << r;
+  tellWorkbookFailures();
+  EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(ExcelExport, AFullSaveFolderIsToldOnceAndAgainOnlyAfterAGoodWrite) {
+  xt::SmallTmpfs small(dir);
+  if (!small.mounted) GTEST_SKIP() << "no tmpfs: " << small.why;
+  sLocal.savePath = small.dir;
+  sample(meterKinds::co2);
+  exportNow();
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  const std::string path = excelRpt::workbookPath(excelHandles.excelBook);
+  ASSERT_EQ(fs::path(path).parent_path(), fs::path(small.dir));
+
+  small.fill();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i) sample(meterKinds::co2);
+    EXPECT_EQ(ExcelRpt_FlushAll(), excelErr::writeFailed);
+    // The tick looks for failures every second.
+    timeTickCallBack(panels.mainPanel, 0, evt::timerTick, nullptr, 0, 0);
+  }
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].text, "Cannot write the workbook " + path +
+                                    ": No space left on device\n\n"
+                                    "Its rows are kept and written as soon as the folder takes them.");
+  small.empty();
+  sample(meterKinds::co2);
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  timeTickCallBack(panels.mainPanel, 0, evt::timerTick, nullptr, 0, 0);
+  EXPECT_EQ(messages().size(), 1u);
+  json j = book(excelHandles.excelBook, 150, 160);
+  EXPECT_EQ(j["maxRow"], 153) << "every row kept through the failures";
+
+  small.fill();
+  sample(meterKinds::co2);
+  EXPECT_EQ(ExcelRpt_FlushAll(), excelErr::writeFailed);
+  timeTickCallBack(panels.mainPanel, 0, evt::timerTick, nullptr, 0, 0);
+  EXPECT_EQ(messages().size(), 2u) << "told again after the good write";
+  small.empty();
+}
+
+TEST_F(ExcelExport, AnExportIntoAFullSaveFolderSaysWhy) {
+  xt::SmallTmpfs small(dir);
+  if (!small.mounted) GTEST_SKIP() << "no tmpfs: " << small.why;
+  small.fill();
+  sLocal.savePath = small.dir;
+  sample(meterKinds::co2);
+  exportNow();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].title, "Error:  Microsoft Excel Automation");
+  EXPECT_EQ(messages()[0].text,
+            "The workbook cannot be written: no folder takes it.\n\n" + small.dir + ": No space left on device");
+  EXPECT_EQ(excelHandles.excelSheet, 0);
+  small.empty();
+}
+
+TEST_F(ExcelExport, ASaveFolderThatCannotTakeTheWorkbookIsToldWithWhereItWent) {
+  const std::string fallback = vt::makeTempDir();
+  excelRpt::setFallbackFolders({fallback});
+  sLocal.savePath = dir + "/gone";
+  sample(meterKinds::co2);
+  exportNow();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].title, "Warning");
+  EXPECT_EQ(messages()[0].text, "The workbook cannot go to\n" + dir + "/gone: No such file or directory\n\n"
+                                "It is written to " + fallback + ".");
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_EQ(fs::path(excelRpt::workbookPath(excelHandles.excelBook)).parent_path(), fs::path(fallback));
 }
 
 TEST_F(ExcelExport, WrappedStoreCopiesEveryRowButShadesBelowTheWritePosition) {
@@ -386,6 +486,118 @@ TEST_F(ExcelExport, WrappedStoreCopiesEveryRowButShadesBelowTheWritePosition) {
   EXPECT_EQ(j["maxRow"], liveStoreSize + 1);
   for (int r = 2; r <= 14; ++r) EXPECT_EQ(shaded(j, row("A", r)), r % 2 == 1 && r <= 11) << r;
   EXPECT_EQ(xt::cellOf(j, "A14")["value"], 13);
+}
+
+TEST_F(ExcelExport, WindUnitOutsideTheListIsTitledMetresPerSecond) {
+  for (int i = 0; i < 2; ++i) sample(meterKinds::wind, 'c', 7);
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "WindSpeed(M/S)");
+  excelHandles.excelTitles[5] = "CO2(ppm)";  // a title left over from another kind
+  sample(meterKinds::wind, 'c', 7);
+  j = book(excelHandles.excelBook);
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "WindSpeed(M/S)") << "the live row's header too";
+}
+
+// An opened record file: its workbook keeps its rows when sampling resumes, and is named and
+// titled by the file, not by the meter that keeps sending.
+TEST_F(ExcelExport, AnOpenedFileKeepsItsRowsWhenSamplingResumes) {
+  for (int i = 0; i < 3; ++i) sample(meterKinds::co2, 'f');
+  exportNow();
+  const int liveBook = excelHandles.excelBook;
+  saveAndOpen("three.txt");
+  liveReading.meterKind = meterKinds::wind;  // a reading line of a wind meter came since
+  liveReading.liveTempUnit = 'c';
+  excelHandles.excelTitles[3] = "Temp.(C)";
+  vclock::advanceManual(1);
+  exportNow();
+  const int fileBook = excelHandles.excelBook;
+  ASSERT_NE(fileBook, liveBook);
+
+  resume();
+  for (int i = 0; i < 4; ++i) sample(meterKinds::wind, 'c', 1);
+  json file = book(fileBook);
+  EXPECT_EQ(file["sheets"], json::array({"416xx"}));
+  EXPECT_EQ(xt::cellOf(file, "D1")["value"], "Temp.(F)");
+  EXPECT_EQ(xt::cellOf(file, "F1")["value"], "CO2(ppm)");
+  EXPECT_EQ(file["maxRow"], 4);
+  for (int r = 2; r <= 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(xt::cellOf(file, row("A", r))["value"], r - 1);
+    EXPECT_EQ(xt::cellOf(file, row("F", r))["value"], 400 + r - 1);
+  }
+  json live = book(liveBook);
+  EXPECT_EQ(live["maxRow"], 4) << "the live workbook of before the open is not written over either";
+  EXPECT_EQ(xt::cellOf(live, "F2")["value"], 401);
+
+  // A workbook of the new series is followed again.
+  exportNow();
+  sample(meterKinds::wind, 'c', 1);
+  json fresh = book(excelHandles.excelBook);
+  EXPECT_EQ(fresh["sheets"], json::array({"432xx"}));
+  EXPECT_EQ(xt::cellOf(fresh, "A6")["value"], 5);
+  EXPECT_EQ(xt::cellOf(fresh, "F1")["value"], "WindSpeed(KMH)");
+}
+
+// A Fahrenheit logger download listed in the data table and exported.
+TEST_F(ExcelExport, AFahrenheitDownloadIsExportedUnderAFahrenheitTitleWithoutFloatNoise) {
+  ASSERT_TRUE(allocateLoggerStore());
+  resetLogger();
+  resetLoggerView();
+  resetReply();
+  linkInit();
+  for (int i = 0; i < 2; ++i) sample(meterKinds::co2, 'c');  // the live store holds other rows
+  auto receive = [](std::string text) {
+    std::vector<char> line(text.begin(), text.end());
+    line.push_back('\0');
+    linkProcessLine(line);
+  };
+  receive("i ROOM1 41674V1.2");
+  receive("m 8 60 F 0 0 3");
+  for (int k = 0; k < 4; ++k) receive("d " + std::to_string(215 + k) + " " + std::to_string(500 + k));
+  loggerView.tableWindowOpen = 1;
+  fillLoggerTable();
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["sheets"], json::array({"416xx"}));
+  const char* titles[] = {"No.", "Date", "Time", "Temp.(F)", "RH(%)"};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(xt::cellOf(j, std::string(1, "ABCDE"[c]) + "1")["value"], titles[c]) << c;
+  EXPECT_TRUE(xt::cellOf(j, "F1").empty());
+  // 21.5 degrees C + 0.00001 converted and kept as a float: the shortest decimal of that
+  // float, not its 17 digits.
+  const double want[] = {70.70002, 70.88002, 71.06002, 71.24002};
+  const double humidity[] = {50.00001, 50.10001, 50.20001, 50.30001};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(xt::cellOf(j, row("D", k + 2))["value"].get<double>(), want[k]);
+    EXPECT_EQ(xt::cellOf(j, row("E", k + 2))["value"].get<double>(), humidity[k]);
+  }
+  // The logger's four records are shaded, not the live store's two.
+  EXPECT_TRUE(shaded(j, "A3"));
+  EXPECT_TRUE(shaded(j, "A5"));
+
+  // Live rows go on into the live store, not into the logger's workbook.
+  sample(meterKinds::co2, 'c');
+  j = book(excelHandles.excelBook);
+  EXPECT_EQ(xt::cellOf(j, "D4")["value"].get<double>(), want[2]);
+  EXPECT_EQ(xt::cellOf(j, "D1")["value"], "Temp.(F)");
+}
+
+TEST(ExcelNumbers, FloatsWidenToTheirShortestDecimal) {
+  struct Case {
+    float in;
+    double out;
+  };
+  const Case cases[] = {
+      {70.700018f, 70.70002}, {21.50001f, 21.50001}, {21.5f, 21.5}, {0.1f, 0.1},
+      {-40.0f, -40.0},        {1e-7f, 1e-7},         {3.4e38f, 3.4e38}, {0.0f, 0.0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const double d = shortestDecimalOf(cases[i].in);
+    EXPECT_EQ(d, cases[i].out);
+    EXPECT_EQ(static_cast<float>(d), cases[i].in) << "reads back as the same float";
+  }
 }
 
 }  // namespace

@@ -6,14 +6,22 @@
 
 #include "platform/clock/utility.h"
 #include "platform/ui/table.h"
+#include "small_tmpfs.h"
 #include "xlsx_reader.h"
 #include "../../support/test_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -340,6 +348,147 @@ TEST_F(ExcelReport, FilesGoToTheReportFolderElseTheFallbacks) {
   Made c = make();
   written(c.book);
   EXPECT_EQ(fs::path(excelRpt::workbookPath(c.book)).filename(), "Sheet1 2026-12-16 14-03-05 (2).xlsx");
+}
+
+TEST_F(ExcelReport, FoldersTriedCarryTheSystemsReason) {
+  const std::string fallback = vt::makeTempDir();
+  const std::string aFile = dir + "/plain";
+  std::ofstream(aFile) << "x";
+  excelRpt::setFallbackFolders({aFile, fallback});
+  ExcelRpt_SetReportFolder((dir + "/gone").c_str());
+  int app = 0;
+  ASSERT_EQ(ExcelRpt_ApplicationNew(1, &app), 0);
+  const std::vector<ExcelFolderTry> tried = ExcelRpt_GetFoldersTried();
+  ASSERT_EQ(tried.size(), 3u);
+  EXPECT_EQ(tried[0].folder, dir + "/gone");
+  EXPECT_EQ(tried[0].reason, "No such file or directory");
+  EXPECT_EQ(tried[1].folder, aFile);
+  EXPECT_EQ(tried[1].reason, "Not a directory");
+  EXPECT_EQ(tried[2].folder, fallback);
+  EXPECT_EQ(tried[2].reason, "");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(fallback)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 0) << "the probe is removed";
+}
+
+TEST_F(ExcelReport, FullAndReadOnlyFoldersAreFoundBeforeTheExport) {
+  xt::SmallTmpfs small(dir);
+  if (!small.mounted) GTEST_SKIP() << "no tmpfs: " << small.why;
+  ExcelRpt_SetReportFolder(small.dir.c_str());
+  int app = 0;
+  ASSERT_EQ(ExcelRpt_ApplicationNew(1, &app), 0) << "an empty 64 KiB folder takes a workbook";
+
+  small.fill();  // an empty file could still be made here
+  EXPECT_EQ(ExcelRpt_ApplicationNew(1, &app), excelErr::cannotWrite);
+  ASSERT_EQ(ExcelRpt_GetFoldersTried().size(), 1u);
+  EXPECT_EQ(ExcelRpt_GetFoldersTried()[0].reason, "No space left on device");
+
+  small.empty();
+  ASSERT_TRUE(small.remount(true));
+  EXPECT_EQ(ExcelRpt_ApplicationNew(1, &app), excelErr::cannotWrite);
+  EXPECT_EQ(ExcelRpt_GetFoldersTried()[0].reason, "Read-only file system");
+  small.remount(false);
+}
+
+TEST_F(ExcelReport, AWorkbookTellsItsFirstFailureOnceUntilAWriteSucceeds) {
+  const std::string folder = dir + "/sub";
+  fs::create_directory(folder);
+  ExcelRpt_SetReportFolder(folder.c_str());
+  Made m = make();
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  const std::string path = excelRpt::workbookPath(m.book);
+  ExcelWriteFailure f;
+  EXPECT_FALSE(ExcelRpt_TakeWriteFailure(f));
+
+  fs::remove_all(folder);
+  for (int i = 0; i < 3; ++i) {  // three failed writes, one failure to tell
+    ExcelRpt_SetCellValue(m.sheet, "A2", excelData::intT, i);
+    EXPECT_EQ(ExcelRpt_FlushAll(), excelErr::writeFailed);
+  }
+  ASSERT_TRUE(ExcelRpt_TakeWriteFailure(f));
+  EXPECT_EQ(f.workbook, m.book);
+  EXPECT_EQ(f.path, path);
+  EXPECT_EQ(f.error, "No such file or directory");
+  EXPECT_FALSE(ExcelRpt_TakeWriteFailure(f));
+
+  fs::create_directory(folder);
+  ExcelRpt_SetCellValue(m.sheet, "A3", excelData::intT, 9);
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_FALSE(ExcelRpt_TakeWriteFailure(f));
+  fs::remove_all(folder);
+  std::ofstream(folder) << "a file where the folder was";
+  ExcelRpt_SetCellValue(m.sheet, "A4", excelData::intT, 10);
+  EXPECT_EQ(ExcelRpt_FlushAll(), excelErr::writeFailed);
+  ASSERT_TRUE(ExcelRpt_TakeWriteFailure(f)) << "told again after a good write";
+  EXPECT_EQ(f.error, "Not a directory");
+}
+
+TEST_F(ExcelReport, AFullFolderIsToldWithTheSystemsErrorAndKeepsTheLastGoodFile) {
+  xt::SmallTmpfs small(dir);
+  if (!small.mounted) GTEST_SKIP() << "no tmpfs: " << small.why;
+  ExcelRpt_SetReportFolder(small.dir.c_str());
+  Made m = make();
+  ExcelRpt_SetCellValue(m.sheet, "A2", excelData::intT, 1);
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  const std::string path = excelRpt::workbookPath(m.book);
+
+  small.fill();
+  for (int r = 3; r < 200; ++r) ExcelRpt_SetCellValue(m.sheet, ("A" + std::to_string(r)).c_str(), excelData::intT, r - 1);
+  EXPECT_EQ(ExcelRpt_FlushAll(), excelErr::writeFailed);
+  ExcelWriteFailure f;
+  ASSERT_TRUE(ExcelRpt_TakeWriteFailure(f));
+  EXPECT_EQ(f.path, path);
+  EXPECT_EQ(f.error, "No space left on device");
+  json j = xt::readXlsx(path);
+  ASSERT_FALSE(j.is_null()) << "the last good file stays whole";
+  EXPECT_EQ(j["maxRow"], 2);
+  for (const auto& e : fs::directory_iterator(small.dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+  small.empty();
+  j = written(m.book);
+  EXPECT_EQ(xt::cellOf(j, "A199")["value"], 198);
+}
+
+TEST_F(ExcelReport, TheFirstWriteRemovesTemporaryFilesLeftByAKilledWriter) {
+  const std::string left = dir + "/.416xx 2026-12-16 09-00-00.xlsx.tmp";
+  const std::string held = dir + "/.Records 2026-12-16 09-00-01.xlsx.tmp";
+  const std::string other = dir + "/.notes.tmp";
+  const std::string visible = dir + "/x.xlsx.tmp";
+  for (const auto& p : {left, held, other, visible}) std::ofstream(p) << "partial";
+  // A running writer holds its temporary file locked.
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+  Made m = make();
+  written(m.book);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(visible));
+  ::close(fd);
+
+  // A leftover of the workbook's own name is replaced by its next write.
+  const std::string own = fs::path(excelRpt::workbookPath(m.book)).parent_path() /
+                          ("." + fs::path(excelRpt::workbookPath(m.book)).filename().string() + ".tmp");
+  std::ofstream(own) << "partial";
+  ExcelRpt_SetCellValue(m.sheet, "A1", excelData::intT, 1);
+  written(m.book);
+  EXPECT_FALSE(fs::exists(own));
+}
+
+TEST_F(ExcelReport, AFlushWaitsForTheDesktopOpener) {
+  bool handedOver = false;
+  excelRpt::setOpenHandler([&](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    handedOver = true;
+  });
+  Made m = make();
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  EXPECT_TRUE(handedOver) << "the flush returned while the opener still ran";
+  excelRpt::setOpenHandler(nullptr);
+  (void)m;
 }
 
 TEST_F(ExcelReport, NoWritableFolderFailsTheApplication) {
