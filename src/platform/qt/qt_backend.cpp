@@ -43,9 +43,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace vpqt {
 namespace {
@@ -124,6 +126,21 @@ struct PanelView {
 
 class QtBackend;
 QtBackend* active = nullptr;
+
+// Reading the desktop's font configuration is the longest single step of start-up, and the
+// first control with a text waits for it. So it starts on a thread of its own as soon as
+// the application is being made, beside the rest of start-up, and the first panel built
+// waits for it to finish. Qt then finds the configuration loaded (the library's start is
+// safe from several threads; at worst the work is done twice).
+std::thread fontConfigLoad;
+void startFontConfigLoad() {
+  using Init = int (*)();
+  // The font library is Qt's dependency, already loaded; without it there is nothing to do.
+  if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) fontConfigLoad = std::thread(init);
+}
+void awaitFontConfigLoad() {
+  if (fontConfigLoad.joinable()) fontConfigLoad.join();
+}
 
 // Left click, focus and key press of ordinary controls.
 class EventFilter : public QObject {
@@ -231,6 +248,7 @@ class QtBackend : public vp::Backend {
   void build(int panel) {
     const vp::Panel* p = vp::findPanel(panel);
     if (!p || views_.count(panel)) return;
+    awaitFontConfigLoad();
     auto* w = new PanelWindow(panel);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     PanelView& v = views_[panel];
@@ -808,8 +826,10 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
       return nullptr;
     }
+    startFontConfigLoad();
     app = new QApplication(argc, argv);
     std::atexit([] {  // registered before the backend exists, so run before it goes
+      awaitFontConfigLoad();
       if (active) active->abandonAtExit();
     });
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
