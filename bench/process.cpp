@@ -7,13 +7,15 @@
 // backend, vetra::main) in an empty working folder. When the event loop is entered the main
 // window has been shown; the child lets Qt draw it, reports on a pipe ("shown <resident kB>
 // <CPU us>"), runs the event loop idle for half a second, reports its resident memory again
-// and leaves. The bare window reports the same way. The two take turns, round by round, so
-// a change of the machine's load falls on both alike; the figures are the rounds' medians,
+// and leaves. The bare window reports the same way, once empty and once holding one line of
+// text (which makes Qt load the desktop's fonts, as the program's window must). They take
+// turns, round by round, so a change of the machine's load falls on all alike; the figures are the rounds' medians,
 // as wall time and as the CPU time the child spent until its window was drawn (on a machine
 // loaded by other work the CPU time is the steadier of the two).
 // The memory child feeds 64,000 reading lines through an in-memory serial port and the
 // program's tick (the chart and table drawn every 1,000 samples) and reports again.
 #include "program.h"
+#include "bare/first_frame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,8 +64,7 @@ class MeasuringBackend : public vp::Backend {
   int run() override {
     QWidget* w = vpqt::panelWindow(panels.mainPanel);
     // The window is shown; let Qt lay it out and draw its first frame.
-    QApplication::processEvents();
-    if (w) w->repaint();
+    if (w) drawFirstFrame(w);
     if (!w || !w->isVisible()) {
       std::printf("no main window\n");
       return 1;
@@ -144,7 +145,8 @@ int runChild(ChildJob job, char* argv0) {
 std::string selfPath;
 
 // Starts `exe` with `flag`; returns its output and the seconds until `marker` came.
-std::string runProcess(const std::string& exe, const char* flag, const char* marker, double& secondsToMarker) {
+std::string runProcess(const std::string& exe, const char* flag, const char* marker, double& secondsToMarker,
+                       const char* flag2 = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t fa;
@@ -152,7 +154,7 @@ std::string runProcess(const std::string& exe, const char* flag, const char* mar
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   std::string path = exe;
-  char* args[] = {path.data(), const_cast<char*>(flag), nullptr};
+  char* args[] = {path.data(), const_cast<char*>(flag), const_cast<char*>(flag2), nullptr};
   pid_t pid = 0;
   const auto t0 = std::chrono::steady_clock::now();
   const int err = posix_spawn(&pid, path.c_str(), &fa, nullptr, args, environ);
@@ -223,7 +225,7 @@ struct StartUpRun {
 
 void BM_StartUpBesideBareWindow(benchmark::State& state) {
   constexpr int rounds = 11;
-  StartUpRun program, bare;
+  StartUpRun program, bare, bareText;
   const double loadBefore = loadAverage();
   const std::string idleArg = std::to_string(MeasuringBackend::idleMs);
   for (auto _ : state) {
@@ -241,8 +243,14 @@ void BM_StartUpBesideBareWindow(benchmark::State& state) {
         state.SkipWithError(("the bare window did not show: " + out).c_str());
         return false;
       };
+      auto runBareText = [&] {
+        const std::string out = runProcess(BARE_QT_WINDOW, idleArg.c_str(), "shown", s, "text");
+        if (bareText.add(out, s)) return true;
+        state.SkipWithError(("the bare window with a text did not show: " + out).c_str());
+        return false;
+      };
       // Turn about which goes first.
-      const bool ok = r % 2 ? runBare() && runProgram() : runProgram() && runBare();
+      const bool ok = r % 2 ? runBare() && runBareText() && runProgram() : runProgram() && runBareText() && runBare();
       if (!ok) return;
     }
     state.SetIterationTime(median(program.wallMs) / 1e3);
@@ -259,6 +267,11 @@ void BM_StartUpBesideBareWindow(benchmark::State& state) {
   state.counters["program_idle_MB"] = pi;  // aim: at most 40
   state.counters["bare_idle_MB"] = bi;
   state.counters["program_shown_MB"] = median(program.shownMb);
+  // Beside a bare window holding one line of text: what loading the fonts leaves of the gap.
+  state.counters["bare_text_ms"] = median(bareText.wallMs);
+  state.counters["x_bare_text"] = pw / median(bareText.wallMs);
+  state.counters["bare_text_cpu_ms"] = median(bareText.cpuMs);
+  state.counters["bare_text_idle_MB"] = median(bareText.idleMb);
   state.counters["load"] = (loadBefore + loadAverage()) / 2;
   state.SetLabel("exec to main window drawn, offscreen; medians of " + std::to_string(rounds) +
                  " rounds taking turns; aims x_bare <= 1.5, program_idle_MB <= 40");

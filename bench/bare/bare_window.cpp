@@ -2,12 +2,18 @@
 // size, made, shown and drawn, and nothing else. It reports as the program's measuring child
 // in bench/process.cpp does: "shown <resident kB> <CPU us>" once the window is drawn, then
 // "idle <resident kB>" after the event loop has run idle for a while.
+// Usage: bare_qt_window [idle ms] [text]  -- with "text" the window holds one line of text,
+// which makes Qt load the desktop's font configuration as any window with a text must.
+#include "first_frame.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,9 +41,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWidget window;
   window.resize(1240, 700);
+  if (argc > 2 && std::strcmp(argv[2], "text") == 0) (new QLabel(QStringLiteral("Vetra"), &window))->move(10, 10);
   window.show();
-  QApplication::processEvents();
-  window.repaint();
+  drawFirstFrame(&window);
   std::printf("shown %ld %ld\n", residentKb(), cpuMicroseconds());
   std::fflush(stdout);
   const int idleMs = argc > 1 ? std::atoi(argv[1]) : 0;
