@@ -1,25 +1,36 @@
-// The program as a process: the time from exec to the main window on the screen, and its
-// resident memory idle after start-up and after 64,000 samples.
+// The program as a process: the time from exec to the main window on the screen and its
+// resident memory idle, beside a bare Qt window (bench/bare/bare_window.cpp, linked with
+// Qt Widgets alone); and its resident memory after 64,000 samples.
 //
 // Each measurement starts this program again as a child (a fresh process, offscreen), which
 // runs the program's own start-up exactly as its entry point does (callbacks, desktop
 // backend, vetra::main) in an empty working folder. When the event loop is entered the main
-// window has been shown; the child lets Qt draw it, reports on a pipe and leaves.
-// The memory child then feeds 64,000 reading lines through an in-memory serial port and the
+// window has been shown; the child lets Qt draw it, reports on a pipe ("shown <resident kB>
+// <CPU us>"), runs the event loop idle for half a second, reports its resident memory again
+// and leaves. The bare window reports the same way, once empty and once holding one line of
+// text (which makes Qt load the desktop's fonts, as the program's window must). They take
+// turns, round by round, so a change of the machine's load falls on all alike; the figures are the rounds' medians,
+// as wall time and as the CPU time the child spent until its window was drawn (on a machine
+// loaded by other work the CPU time is the steadier of the two).
+// The memory child feeds 64,000 reading lines through an in-memory serial port and the
 // program's tick (the chart and table drawn every 1,000 samples) and reports again.
 #include "program.h"
+#include "bare/first_frame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -53,16 +64,27 @@ class MeasuringBackend : public vp::Backend {
   int run() override {
     QWidget* w = vpqt::panelWindow(panels.mainPanel);
     // The window is shown; let Qt lay it out and draw its first frame.
-    QApplication::processEvents();
-    if (w) w->repaint();
+    if (w) drawFirstFrame(w);
     if (!w || !w->isVisible()) {
       std::printf("no main window\n");
       return 1;
     }
-    std::printf("shown %ld\n", benchprog::residentKb());
+    std::printf("shown %ld %ld\n", benchprog::residentKb(), cpuMicroseconds());
     std::fflush(stdout);
     if (childJob == ChildJob::memory) sixtyFourThousandSamples();
+    if (childJob == ChildJob::startUp) {
+      idle(idleMs);
+      std::printf("idle %ld\n", benchprog::residentKb());
+    }
     return 0;  // as if the user closed the window
+  }
+
+  static constexpr int idleMs = 500;
+
+  static long cpuMicroseconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000L + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
   }
 
  private:
@@ -122,18 +144,20 @@ int runChild(ChildJob job, char* argv0) {
 
 std::string selfPath;
 
-// Starts a child with `flag`; returns its output and the seconds until `marker` came.
-std::string runChildProcess(const char* flag, const char* marker, double& secondsToMarker) {
+// Starts `exe` with `flag`; returns its output and the seconds until `marker` came.
+std::string runProcess(const std::string& exe, const char* flag, const char* marker, double& secondsToMarker,
+                       const char* flag2 = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
-  char* args[] = {selfPath.data(), const_cast<char*>(flag), nullptr};
+  std::string path = exe;
+  char* args[] = {path.data(), const_cast<char*>(flag), const_cast<char*>(flag2), nullptr};
   pid_t pid = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  const int err = posix_spawn(&pid, selfPath.c_str(), &fa, nullptr, args, environ);
+  const int err = posix_spawn(&pid, path.c_str(), &fa, nullptr, args, environ);
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   std::string out;
@@ -153,27 +177,106 @@ std::string runChildProcess(const char* flag, const char* marker, double& second
   return out;
 }
 
-long valueAfter(const std::string& out, const std::string& key) {
-  const auto at = out.find(key + " ");
-  return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + key.size() + 1, nullptr, 10);
+std::string runChildProcess(const char* flag, const char* marker, double& secondsToMarker) {
+  return runProcess(selfPath, flag, marker, secondsToMarker);
 }
 
-void BM_StartUpToMainWindow(benchmark::State& state) {
-  long rss = 0;
-  for (auto _ : state) {
-    double s = 0;
-    const std::string out = runChildProcess("--child-start-up", "shown", s);
-    if (s < 0) {
-      state.SkipWithError(("the program did not show its window: " + out).c_str());
-      return;
-    }
-    state.SetIterationTime(s);
-    rss = valueAfter(out, "shown");
+// The n-th number after `key` in a child's output (n = 0: the first), or -1.
+long valueAfter(const std::string& out, const std::string& key, int n = 0) {
+  const auto at = out.find(key + " ");
+  if (at == std::string::npos) return -1;
+  const char* p = out.c_str() + at + key.size() + 1;
+  char* end = nullptr;
+  long v = std::strtol(p, &end, 10);
+  for (int i = 0; i < n && end != p; ++i) {
+    p = end;
+    v = std::strtol(p, &end, 10);
   }
-  state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
-  state.SetLabel("exec to main window drawn, offscreen");
+  return end == p ? -1 : v;
 }
-BENCHMARK(BM_StartUpToMainWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double loadAverage() {
+  double l = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &l) != 1) l = -1;
+    std::fclose(f);
+  }
+  return l;
+}
+
+struct StartUpRun {
+  std::vector<double> wallMs, cpuMs, shownMb, idleMb;
+  // One start: false when the child did not report its window.
+  bool add(const std::string& out, double seconds) {
+    const long cpu = valueAfter(out, "shown", 1), idle = valueAfter(out, "idle");
+    if (seconds < 0 || cpu < 0 || idle < 0) return false;
+    wallMs.push_back(seconds * 1e3);
+    cpuMs.push_back(static_cast<double>(cpu) / 1e3);
+    shownMb.push_back(static_cast<double>(valueAfter(out, "shown")) / 1024.0);
+    idleMb.push_back(static_cast<double>(idle) / 1024.0);
+    return true;
+  }
+};
+
+void BM_StartUpBesideBareWindow(benchmark::State& state) {
+  constexpr int rounds = 11;
+  StartUpRun program, bare, bareText;
+  const double loadBefore = loadAverage();
+  const std::string idleArg = std::to_string(MeasuringBackend::idleMs);
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      double s = 0;
+      auto runProgram = [&] {
+        const std::string out = runChildProcess("--child-start-up", "shown", s);
+        if (program.add(out, s)) return true;
+        state.SkipWithError(("the program did not show its window: " + out).c_str());
+        return false;
+      };
+      auto runBare = [&] {
+        const std::string out = runProcess(BARE_QT_WINDOW, idleArg.c_str(), "shown", s);
+        if (bare.add(out, s)) return true;
+        state.SkipWithError(("the bare window did not show: " + out).c_str());
+        return false;
+      };
+      auto runBareText = [&] {
+        const std::string out = runProcess(BARE_QT_WINDOW, idleArg.c_str(), "shown", s, "text");
+        if (bareText.add(out, s)) return true;
+        state.SkipWithError(("the bare window with a text did not show: " + out).c_str());
+        return false;
+      };
+      // Turn about which goes first.
+      const bool ok = r % 2 ? runBare() && runBareText() && runProgram() : runProgram() && runBareText() && runBare();
+      if (!ok) return;
+    }
+    state.SetIterationTime(median(program.wallMs) / 1e3);
+  }
+  const double pw = median(program.wallMs), bw = median(bare.wallMs);
+  const double pc = median(program.cpuMs), bc = median(bare.cpuMs);
+  const double pi = median(program.idleMb), bi = median(bare.idleMb);
+  state.counters["program_ms"] = pw;
+  state.counters["bare_ms"] = bw;
+  state.counters["x_bare"] = pw / bw;  // aim: at most 1.5
+  state.counters["program_cpu_ms"] = pc;
+  state.counters["bare_cpu_ms"] = bc;
+  state.counters["x_bare_cpu"] = pc / bc;
+  state.counters["program_idle_MB"] = pi;  // aim: at most 40
+  state.counters["bare_idle_MB"] = bi;
+  state.counters["program_shown_MB"] = median(program.shownMb);
+  // Beside a bare window holding one line of text: what loading the fonts leaves of the gap.
+  state.counters["bare_text_ms"] = median(bareText.wallMs);
+  state.counters["x_bare_text"] = pw / median(bareText.wallMs);
+  state.counters["bare_text_cpu_ms"] = median(bareText.cpuMs);
+  state.counters["bare_text_idle_MB"] = median(bareText.idleMb);
+  state.counters["load"] = (loadBefore + loadAverage()) / 2;
+  state.SetLabel("exec to main window drawn, offscreen; medians of " + std::to_string(rounds) +
+                 " rounds taking turns; aims x_bare <= 1.5, program_idle_MB <= 40");
+}
+BENCHMARK(BM_StartUpBesideBareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ResidentMemory(benchmark::State& state) {
   std::string out;

@@ -13,7 +13,7 @@ class FixedString {
  public:
   static constexpr std::size_t capacity = Capacity;
 
-  FixedString() { buf_[0] = '\0'; }
+  constexpr FixedString() = default;  // all zero: a static one costs no start-up work
   FixedString(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose
   FixedString& operator=(std::string_view s) { assign(s); return *this; }
   FixedString& operator=(const char* s) { assign(s ? std::string_view(s) : std::string_view()); return *this; }
@@ -45,6 +45,11 @@ class FixedString {
   void sync() {
     buf_[Capacity] = '\0';
     len_ = std::strlen(buf_.data());
+  }
+  // The same when the caller knows how many bytes it wrote (no scan for the end).
+  void sync(std::size_t length) {
+    len_ = std::min(length, Capacity);
+    buf_[len_] = '\0';
   }
 
  private:

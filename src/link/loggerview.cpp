@@ -239,11 +239,9 @@ void fillLoggerTable() {
     fillNumericColumn(col::humidity, humidityRows, t.loggerTblHumidity.data());
     // Records beyond the second channel's room have no humidity: their cells stay empty.
     if (count > humidityRows) {
-      static const std::array<const char*, LoggerTableColumns::rows> blanks = [] {
-        std::array<const char*, LoggerTableColumns::rows> a{};
-        a.fill("");
-        return a;
-      }();
+      // Null cells read as empty texts; an all-null table is zero memory, where one of
+      // pointers to "" would be 32,000 relocations at every start of the program.
+      static const std::array<const char*, LoggerTableColumns::rows> blanks{};
       SetTableCellRangeVals(tp, kTable, MakeRect(humidityRows + 1, col::humidity, count - humidityRows, 1),
                             blanks.data(), arrayOrder::rowMajor);
     }

@@ -1,14 +1,16 @@
 #include "live/store.h"
 
-LiveRecordStore liveStore;
+// constinit: the store is laid out as zero bytes (no initialiser runs over its 8 MB); its
+// one start value that is not zero is set when the program starts.
+constinit LiveRecordStore liveStore{LiveRecordStore::AllZero{}};
 LiveTickState liveTick;
 
-LiveRecordStore::LiveRecordStore() {
-  for (int i = 0; i < liveStoreSize; ++i) {
-    tblDatePtr[i] = tblDateText[i].c_str();
-    tblTimePtr[i] = tblTimeText[i].c_str();
-  }
-}
+namespace {
+const bool storeStartValues = [] {
+  liveStore.tableGrows = 1;
+  return true;
+}();
+}  // namespace
 
 void LiveRecordStore::setDateText(int i, std::string_view text) {
   if (i < 0 || i >= liveStoreSize) return;
@@ -39,9 +41,9 @@ void resetLiveStore() {
   for (int i = 0; i < liveStoreSize; ++i) {
     s.tblDateText[i].clear();
     s.tblTimeText[i].clear();
-    s.tblDatePtr[i] = s.tblDateText[i].c_str();
-    s.tblTimePtr[i] = s.tblTimeText[i].c_str();
   }
+  s.tblDatePtr.fill(nullptr);
+  s.tblTimePtr.fill(nullptr);
   s.recWriteIndex = 0;
   s.recCount = 0;
   s.pausedRowCount = 0;

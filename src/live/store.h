@@ -32,8 +32,8 @@ struct LiveRecordStore {
   Column<double> recHcho{};          // ppm
   Column<double> recCo{};            // ppm
 
-  // Data-table companions, by series position. Each pointer always points at the text of
-  // its own entry, so a position never written shows an empty text.
+  // Data-table companions, by series position. A pointer is null until its position's
+  // text is set, then it points at that text; readers show a null one as an empty text.
   Column<StoreText> tblDateText{};
   Column<const char*> tblDatePtr{};
   Column<StoreText> tblTimeText{};
@@ -47,7 +47,11 @@ struct LiveRecordStore {
   int32_t plotIndex = 0;       // series position of the next sample; -1 asks for a new series
   int32_t tableGrows = 1;      // each sample appends a table row while set
 
-  LiveRecordStore();
+  constexpr LiveRecordStore() = default;
+  // Every byte zero, tableGrows too: the program's own store is made so, which puts its
+  // 8 MB in zero memory that costs no work at start-up and no memory until written.
+  struct AllZero {};
+  constexpr explicit LiveRecordStore(AllZero) : tableGrows(0) {}
   // The pointers point into this instance: copying would alias another store.
   LiveRecordStore(const LiveRecordStore&) = delete;
   LiveRecordStore& operator=(const LiveRecordStore&) = delete;
@@ -68,6 +72,7 @@ struct LiveTickState {
 };
 extern LiveTickState liveTick;
 
-// Tests: back to the program-start state (every array zero, every text empty).
+// Tests: back to the program-start state (every array zero, every text empty, every
+// pointer null).
 void resetLiveStore();
 void resetLiveTick();

@@ -5,11 +5,37 @@
 #include "live/display.h"
 #include "live/wind.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+// "%04d-%02d-%02d" (width 4) or "%02d:%02d:%02d" (width 2) of three parts, written by hand for parts that fit their widths
+// (every row of a sound file), by the library otherwise. The length of the text.
+std::size_t formatParts(char* out, std::size_t size, int firstWidth, int a, char separator, int b, int c) {
+  const int firstLimit = firstWidth == 4 ? 10000 : 100;
+  if (a < 0 || a >= firstLimit || b < 0 || b > 99 || c < 0 || c > 99) {
+    const int n = firstWidth == 4 ? std::snprintf(out, size, "%04d%c%02d%c%02d", a, separator, b, separator, c)
+                                  : std::snprintf(out, size, "%02d%c%02d%c%02d", a, separator, b, separator, c);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
+  }
+  char* p = out;
+  if (firstWidth == 4) {
+    *p++ = static_cast<char>('0' + a / 1000);
+    *p++ = static_cast<char>('0' + a / 100 % 10);
+  }
+  *p++ = static_cast<char>('0' + a / 10 % 10);
+  *p++ = static_cast<char>('0' + a % 10);
+  *p++ = separator;
+  *p++ = static_cast<char>('0' + b / 10);
+  *p++ = static_cast<char>('0' + b % 10);
+  *p++ = separator;
+  *p++ = static_cast<char>('0' + c / 10);
+  *p++ = static_cast<char>('0' + c % 10);
+  *p = '\0';
+  return static_cast<std::size_t>(p - out);
+}
 
 enum class Pattern { third, wind, co, humidity };
 
@@ -145,11 +171,11 @@ bool RecordReader::readLine(const char* line) {
   }
 
   s.tblRecordNo[e] = recordNo;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.a, date.b, date.c);
-  s.setDateText(e, text);
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.a, time.b, time.c);
-  s.setTimeText(e, text);
+  char text[40];
+  std::size_t length = formatParts(text, sizeof text, 4, date.a, '-', date.b, date.c);
+  s.setDateText(e, {text, length});
+  length = formatParts(text, sizeof text, 2, time.a, ':', time.b, time.c);
+  s.setTimeText(e, {text, length});
 
   const double t = toChartTime(date.a, date.b, date.c, time.a, time.b, time.c);
   if (firstRow) {

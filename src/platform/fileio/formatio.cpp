@@ -1,6 +1,7 @@
 // Files by handle, ReadLine and Scan.
 #include "platform/fileio/formatio.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -9,15 +10,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
 
+// Lines are taken from a block read ahead from the stream. Nothing else reads or writes
+// through a handle, so the stream's own position may run ahead of the lines.
+constexpr std::size_t readBlockSize = 64 * 1024;
+
 struct OpenFile {
   std::FILE* stream = nullptr;
   bool readable = false;
   bool text = false;
+  std::unique_ptr<char[]> block;  // allocated at the first ReadLine
+  std::size_t at = 0, end = 0;    // the unread bytes of the block
 };
 
 struct FormatIoState {
@@ -94,35 +102,53 @@ int CVI_CloseFile(int fileHandle) {
   return rc == 0 ? 0 : -1;
 }
 
+// The next block of the file; false at its end or on an error (the stream tells which).
+bool refill(OpenFile& f) {
+  if (!f.block) f.block = std::make_unique<char[]>(readBlockSize);
+  f.at = 0;
+  f.end = std::fread(f.block.get(), 1, readBlockSize, f.stream);
+  return f.end > 0;
+}
+
 int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumberOfBytes) {
   OpenFile* f = fileOf(fileHandle);
   if (!f || !f->readable || !lineBuffer || capacity == 0) return fileErr::ioError;
   std::size_t max = maxNumberOfBytes < 0 ? 0 : static_cast<std::size_t>(maxNumberOfBytes);
   if (max > capacity - 1) max = capacity - 1;
-  std::FILE* s = f->stream;
-  std::size_t n = 0;
-  bool any = false;
+  // `raw` counts every byte of the line before its line feed; the first `max` of them are
+  // kept. In a text file a carriage return right before the line feed ends the line with
+  // it: it is the last raw byte, so it is kept only when the line fits, and dropped there.
+  std::size_t n = 0, raw = 0;
+  bool lastWasCr = false;
   for (;;) {
-    int c = getc_unlocked(s);
-    if (c == EOF) {
-      if (std::ferror(s)) {
+    if (f->at == f->end && !refill(*f)) {
+      if (std::ferror(f->stream)) {
         lineBuffer[n] = '\0';
         return fileErr::ioError;
       }
-      if (!any) {
+      if (raw == 0) {
         lineBuffer[0] = '\0';
         return fileErr::endOfFile;
       }
+      break;  // the last line needs no line feed; a carriage return there is its own
+    }
+    const char* from = f->block.get() + f->at;
+    const std::size_t avail = f->end - f->at;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', avail));
+    const std::size_t take = lf ? static_cast<std::size_t>(lf - from) : avail;
+    if (n < max) {
+      const std::size_t copy = std::min(take, max - n);
+      std::memcpy(lineBuffer + n, from, copy);
+      n += copy;
+    }
+    if (take > 0) lastWasCr = from[take - 1] == '\r';
+    raw += take;
+    f->at += take;
+    if (lf) {
+      ++f->at;  // the line feed
+      if (f->text && lastWasCr && raw <= max) --n;
       break;
     }
-    any = true;
-    if (c == '\n') break;
-    if (c == '\r' && f->text) {
-      int d = getc_unlocked(s);
-      if (d == '\n') break;
-      if (d != EOF) ungetc(d, s);
-    }
-    if (n < max) lineBuffer[n++] = static_cast<char>(c);
   }
   lineBuffer[n] = '\0';
   return static_cast<int>(n);
@@ -174,26 +200,61 @@ locale_t cLocale() {
   return loc;
 }
 
+// Decimal forms of at most 15 significant digits with a power of ten up to 22 are
+// converted by one exact multiplication or division of two exact doubles, which rounds
+// as the C library's conversion does (both give the nearest double); the rest go to it.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // %f: measures the decimal form, then converts exactly that text.
 const char* scanReal(const char* p, double* out) {
   p = skipBlanks(p);
   const char* start = p;
   const char* q = p;
-  if (*q == '+' || *q == '-') ++q;
+  bool negative = false;
+  if (*q == '+' || *q == '-') {
+    negative = *q == '-';
+    ++q;
+  }
   bool digits = false;
-  while (isDigit(*q)) { ++q; digits = true; }
+  uint64_t mantissa = 0;
+  int significant = 0;  // digits in the mantissa, leading zeros not counted
+  int scale = 0;        // the mantissa's power of ten
+  for (; isDigit(*q); ++q) {
+    digits = true;
+    if (mantissa == 0 && *q == '0') continue;
+    if (significant < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    else ++scale;
+    ++significant;
+  }
   if (*q == '.') {
     ++q;
-    while (isDigit(*q)) { ++q; digits = true; }
+    for (; isDigit(*q); ++q) {
+      digits = true;
+      --scale;
+      if (mantissa == 0 && *q == '0') continue;
+      if (significant < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+      else ++scale;
+      ++significant;
+    }
   }
   if (!digits) return nullptr;
+  bool exponentTaken = false;
   if (*q == 'e' || *q == 'E') {
     const char* e = q + 1;
     if (*e == '+' || *e == '-') ++e;
     if (isDigit(*e)) {
       while (isDigit(*e)) ++e;
       q = e;
+      exponentTaken = true;
     }
+  }
+  if (!exponentTaken && significant <= 15 && scale >= -22 && scale <= 22) {
+    const double m = static_cast<double>(mantissa);
+    const double v = scale < 0 ? m / exactPowersOfTen[-scale] : m * exactPowersOfTen[scale];
+    *out = negative ? -v : v;
+    return q;
   }
   std::size_t len = static_cast<std::size_t>(q - start);
   char small[64];
@@ -211,7 +272,7 @@ const char* scanReal(const char* p, double* out) {
   return q;
 }
 
-const char* scanToken(const char* p, char* buffer, std::size_t capacity) {
+const char* scanToken(const char* p, char* buffer, std::size_t capacity, std::size_t* length) {
   p = skipBlanks(p);
   if (*p == '\0') return nullptr;
   std::size_t n = 0;
@@ -219,6 +280,7 @@ const char* scanToken(const char* p, char* buffer, std::size_t capacity) {
     if (n + 1 < capacity) buffer[n++] = *p;
   }
   if (capacity > 0) buffer[n] = '\0';
+  *length = n;
   return p;
 }
 
@@ -251,7 +313,7 @@ int scanTargets(const char* source, const char* format, Target* targets, std::si
     } else if (conv == 'f' && t.kind == Kind::real) {
       next = scanReal(p, static_cast<double*>(t.ptr));
     } else if (conv == 's' && t.kind == Kind::text && t.capacity > 0) {
-      next = scanToken(p, static_cast<char*>(t.ptr), t.capacity);
+      next = scanToken(p, static_cast<char*>(t.ptr), t.capacity, &t.length);
     }
     if (!next) break;
     p = next;

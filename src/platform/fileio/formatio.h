@@ -68,6 +68,7 @@ struct Target {
   Kind kind;
   void* ptr;
   std::size_t capacity;  // text only
+  std::size_t length = 0;  // text only: the characters the scan stored
 };
 inline Target makeTarget(int* p) { return {Kind::integer, p, 0}; }
 inline Target makeTarget(double* p) { return {Kind::real, p, 0}; }
@@ -79,9 +80,17 @@ template <std::size_t N>
 inline Target makeTarget(FixedString<N>* s) { return {Kind::text, s->data(), FixedString<N>::bufferSize()}; }
 template <class T> struct isFixedStringPtr : std::false_type {};
 template <std::size_t N> struct isFixedStringPtr<FixedString<N>*> : std::true_type {};
+// Target i of a scan that filled `filled`: a FixedString takes the length the scan stored.
+// One string may stand for several targets (the comma tokens); only its last filled
+// target's text is left in it, so only that one sets the length.
 template <class T>
-inline void syncTarget(T&& t) {
-  if constexpr (isFixedStringPtr<std::remove_cvref_t<T>>::value) t->sync();
+inline void syncTarget(T&& t, const Target* list, std::size_t i, std::size_t filled) {
+  if constexpr (isFixedStringPtr<std::remove_cvref_t<T>>::value) {
+    if (i >= filled) return;
+    for (std::size_t j = i + 1; j < filled; ++j)
+      if (list[j].ptr == list[i].ptr) return;
+    t->sync(list[i].length);
+  }
 }
 
 int scanTargets(const char* source, const char* format, Target* targets, std::size_t count);
@@ -91,7 +100,9 @@ template <class... T>
 int Scan(const char* source, const char* format, T&&... targets) {
   scan_detail::Target list[sizeof...(T) + 1] = {scan_detail::makeTarget(targets)...};
   int n = scan_detail::scanTargets(source, format, list, sizeof...(T));
-  (scan_detail::syncTarget(targets), ...);
+  const std::size_t filled = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::size_t i = 0;
+  (scan_detail::syncTarget(targets, list, i++, filled), ...);
   return n;
 }
 

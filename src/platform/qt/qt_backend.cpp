@@ -43,8 +43,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <limits>
 #include <map>
+#include <set>
+#include <thread>
 
 namespace vpqt {
 namespace {
@@ -124,6 +127,21 @@ struct PanelView {
 class QtBackend;
 QtBackend* active = nullptr;
 
+// Reading the desktop's font configuration is the longest single step of start-up, and the
+// first control with a text waits for it. So it starts on a thread of its own as soon as
+// the application is being made, beside the rest of start-up, and the first panel built
+// waits for it to finish. Qt then finds the configuration loaded (the library's start is
+// safe from several threads; at worst the work is done twice).
+std::thread fontConfigLoad;
+void startFontConfigLoad() {
+  using Init = int (*)();
+  // The font library is Qt's dependency, already loaded; without it there is nothing to do.
+  if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) fontConfigLoad = std::thread(init);
+}
+void awaitFontConfigLoad() {
+  if (fontConfigLoad.joinable()) fontConfigLoad.join();
+}
+
 // Left click, focus and key press of ordinary controls.
 class EventFilter : public QObject {
  public:
@@ -193,10 +211,12 @@ class QtBackend : public vp::Backend {
   }
 
   QWidget* window(int panel) {
+    ensureBuilt(panel);
     auto it = views_.find(panel);
     return it == views_.end() ? nullptr : it->second.root.data();
   }
   QWidget* control(int panel, int control) {
+    ensureBuilt(panel);
     auto it = views_.find(panel);
     if (it == views_.end()) return nullptr;
     auto c = it->second.controls.find(control);
@@ -204,9 +224,31 @@ class QtBackend : public vp::Backend {
   }
 
   // ---- panels
+  // The widgets of a window that is not on the screen cost start-up time and memory for
+  // nothing (the data-table window, a dialog loaded only for its saved state), so a panel's
+  // widgets are made when it is first shown or asked for; until then its changes stay in
+  // the core, which the widgets show once made. A panel with a timer is made at once: its
+  // timer runs whether the panel is shown or not.
   void panelLoaded(int panel) override {
     const vp::Panel* p = vp::findPanel(panel);
+    if (!p || views_.count(panel) || unbuilt_.count(panel)) return;
+    const bool timed = std::any_of(p->controls.begin(), p->controls.end(),
+                                   [](const auto& c) { return c.second.kind == vp::CtrlKind::Timer; });
+    if (timed) build(panel);
+    else unbuilt_.insert(panel);
+  }
+
+  // Makes the widgets of a panel still waiting for them (of a tab page: of its window).
+  void ensureBuilt(int panel) {
+    const vp::Panel* p = vp::findPanel(panel);
+    for (int hops = 0; p && p->pageIndex >= 0 && p->parent != 0 && hops < 8; ++hops) p = vp::findPanel(p->parent);
+    if (p && unbuilt_.erase(p->handle)) build(p->handle);
+  }
+
+  void build(int panel) {
+    const vp::Panel* p = vp::findPanel(panel);
     if (!p || views_.count(panel)) return;
+    awaitFontConfigLoad();
     auto* w = new PanelWindow(panel);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     PanelView& v = views_[panel];
@@ -226,6 +268,7 @@ class QtBackend : public vp::Backend {
   }
 
   void panelDiscarded(int panel) override {
+    unbuilt_.erase(panel);
     auto it = views_.find(panel);
     if (it == views_.end()) return;
     for (auto& [id, c] : it->second.controls)
@@ -242,6 +285,7 @@ class QtBackend : public vp::Backend {
   }
 
   void panelShown(int panel, bool visible) override {
+    if (visible) ensureBuilt(panel);
     auto it = views_.find(panel);
     if (it == views_.end() || !it->second.window) return;
     if (visible) {
@@ -262,6 +306,7 @@ class QtBackend : public vp::Backend {
   void menuBarLoaded(int menuBar) override {
     const vp::MenuBar* bar = vp::findMenuBar(menuBar);
     if (!bar) return;
+    ensureBuilt(bar->panel);
     auto it = views_.find(bar->panel);
     if (it == views_.end() || !it->second.window) return;
     PanelWindow* w = it->second.window;
@@ -367,6 +412,7 @@ class QtBackend : public vp::Backend {
 
   // ---- rendering
   bool renderPanel(int panel, vp::PanelImage& image) override {
+    ensureBuilt(panel);
     auto it = views_.find(panel);
     if (it == views_.end() || !it->second.root) return false;
     QWidget* w = it->second.window ? it->second.window->client : it->second.root.data();
@@ -377,6 +423,7 @@ class QtBackend : public vp::Backend {
     return printer_.get();
   }
   bool renderControl(int panel, int control, bool includeLabel, vp::PanelImage& image) override {
+    ensureBuilt(panel);
     auto it = views_.find(panel);
     if (it == views_.end()) return false;
     auto c = it->second.controls.find(control);
@@ -758,6 +805,7 @@ class QtBackend : public vp::Backend {
 
   std::unique_ptr<vp::Printer> printer_;  // print_qt.cpp
   std::map<int, PanelView> views_;
+  std::set<int> unbuilt_;  // loaded panels whose widgets are not made yet
   std::vector<QPointer<QWidget>> doomed_;  // discarded windows awaiting their deletion
   bool updating_ = false;
 };
@@ -778,8 +826,10 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
       return nullptr;
     }
+    startFontConfigLoad();
     app = new QApplication(argc, argv);
     std::atexit([] {  // registered before the backend exists, so run before it goes
+      awaitFontConfigLoad();
       if (active) active->abandonAtExit();
     });
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {

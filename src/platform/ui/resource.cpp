@@ -10,6 +10,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -43,13 +45,27 @@ std::optional<fs::path> resolveFile(const char* name) {
 }
 
 // Reads and parses the file; 0 or a uiErr code.
-int readResource(const char* name, json& out) {
+// The file is read at every load, as the engine does; the parsed form of the last text read
+// is kept, so the same bytes are not parsed again (start-up loads three panels and a menu
+// bar from one file, and parsing costs many times the reading).
+struct ParsedResource {
+  std::string bytes;
+  std::shared_ptr<const json> doc;
+};
+ParsedResource lastResource;
+
+int readResource(const char* name, std::shared_ptr<const json>& out) {
   auto path = resolveFile(name);
   if (!path) return uiErr::fileNotFound;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return uiErr::fileNotFound;
-  out = json::parse(in, nullptr, false);
-  if (out.is_discarded() || !out.is_object()) return uiErr::badResource;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!lastResource.doc || bytes != lastResource.bytes) {
+    auto doc = std::make_shared<const json>(json::parse(bytes, nullptr, false));
+    if (doc->is_discarded() || !doc->is_object()) return uiErr::badResource;
+    lastResource = {std::move(bytes), std::move(doc)};
+  }
+  out = lastResource.doc;
   return 0;
 }
 
@@ -283,9 +299,9 @@ int commit(PanelDraft& draft, int parent) {
 
 int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId) {
   if (parentPanel != 0 && !findPanel(parentPanel)) return uiErr::invalidPanel;
-  json doc;
+  std::shared_ptr<const json> doc;
   if (int e = readResource(resourceFile, doc)) return e;
-  const json* pj = findById(doc, "panels", panelResourceId);
+  const json* pj = findById(*doc, "panels", panelResourceId);
   if (!pj) return uiErr::resourceNotFound;
   PanelDraft draft;
   Panel& p = draft.panel;
@@ -311,9 +327,9 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId) {
 
 int LoadMenuBar(int panel, const char* resourceFile, int menuBarResourceId) {
   if (!findPanel(panel)) return uiErr::invalidPanel;
-  json doc;
+  std::shared_ptr<const json> doc;
   if (int e = readResource(resourceFile, doc)) return e;
-  const json* mj = findById(doc, "menubars", menuBarResourceId);
+  const json* mj = findById(*doc, "menubars", menuBarResourceId);
   if (!mj) return uiErr::resourceNotFound;
   MenuBar bar;
   bar.resourceId = menuBarResourceId;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,6 +95,38 @@ TEST_F(FormatIo, ReadLineCases) {
   }
 }
 
+// Lines are read from blocks of the file: what a line is must not depend on where a block
+// ends, inside a line, between a carriage return and its line feed, or right at a line feed.
+TEST_F(FormatIo, ReadLineGivesTheSameLinesWhereverTheReadBlocksEnd) {
+  constexpr std::size_t block = 64 * 1024;
+  std::string bytes;
+  std::vector<std::string> expected;
+  auto add = [&](std::size_t length, const char* end) {
+    std::string line(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<char>('a' + (bytes.size() + i) % 26);
+    bytes += line + end;
+    expected.push_back(line.substr(0, 78));
+  };
+  auto fillTo = [&](std::size_t at) {  // short lines up to `at` bytes
+    while (bytes.size() + 12 < at) add(10, "\r\n");
+    add(at - bytes.size() - 2, "\r\n");
+  };
+  fillTo(block - 1);
+  add(0, "\r\n");  // the carriage return is the block's last byte, its line feed the next's first
+  fillTo(2 * block - 40);
+  add(100, "\n");  // a cut line across the end of a block
+  fillTo(3 * block);
+  add(5, "\n");  // starts a block
+  add(3 * block, "\r\n");  // longer than a block
+  add(77, "\r\n");
+  add(78, "\r\n");
+  add(79, "\r\n");
+  add(6, "");  // the last line, without a line feed
+  ASSERT_EQ(bytes.substr(block - 1, 2), "\r\n");
+  writeTemp("blocks.txt", bytes);
+  EXPECT_EQ(readAll("blocks.txt", 78), expected);
+}
+
 TEST_F(FormatIo, ReadLineReportsEndOfFileRepeatedly) {
   writeTemp("one.txt", "x\n");
   int fh = CVI_OpenFile("one.txt", fileMode::readOnly, fileAction::openOnly, fileType::ascii);
@@ -177,6 +211,32 @@ TEST(Scan, RealConversions) {
   }
 }
 
+// Short decimal forms take a quicker way than the C library's conversion; every value must
+// still come out bit for bit as the C library gives it.
+TEST(Scan, RealsAreTheCLibrarysValuesBitForBit) {
+  std::vector<std::string> texts = {
+      "21.5", "-0.0", "0", "0.1", "0.3", "-999.9", "1000.0", "65535", ".5", "5.",
+      "123456789012345", "1234567890123456", "12345678901234567890", "0.0000000000000000000001",
+      "0.00000000000000000000001", "1e22", "9007199254740993", "00000000000000000012.5",
+      "1.7976931348623157e308", "4.9e-324", "123456.789012345", "0.000123456789012345"};
+  char text[32];
+  for (int i = -20000; i <= 20000; i += 7) {
+    std::snprintf(text, sizeof text, "%6.1f", i / 10.0);
+    texts.push_back(text);
+    std::snprintf(text, sizeof text, "%6.2f", i / 100.0);
+    texts.push_back(text);
+    std::snprintf(text, sizeof text, "%.6f", i / 3.0);
+    texts.push_back(text);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    double v = 99.0;
+    ASSERT_EQ(Scan(t.c_str(), "%f", &v), 1);
+    const double want = std::strtod(t.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << v << " against " << want;
+  }
+}
+
 TEST(Scan, RealsOfAnyLength) {
   std::string digits = "1" + std::string(3000, '0') + ".5";
   double v = 0;
@@ -203,6 +263,22 @@ TEST(Scan, TextTokensAreCutToTheirCapacity) {
   ScanText t{buf, 2};
   EXPECT_EQ(Scan("xyz", "%s", t), 1);
   EXPECT_STREQ(buf, "x");
+}
+
+// One string may take several tokens of a pattern (the comma tokens of a record line): it
+// holds the last one, with that one's length.
+TEST(Scan, AStringThatTakesSeveralTokensKeepsTheLast) {
+  FixedString<15> t;
+  int n = 0;
+  EXPECT_EQ(Scan("abcdefgh xy 5", "%s%s%d", &t, &t, &n), 3);
+  EXPECT_EQ(t, "xy");
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_EQ(Scan("xy abcdefgh", "%s%s%d", &t, &t, &n), 2);
+  EXPECT_EQ(t, "abcdefgh");
+  EXPECT_EQ(t.size(), 8u);
+  EXPECT_EQ(Scan("ab", "%s%s", &t, &t), 1);  // the second token is not there
+  EXPECT_EQ(t, "ab");
+  EXPECT_EQ(t.size(), 2u);
 }
 
 TEST(Scan, FirstFailureEndsTheScanAndLaterTargetsKeepTheirValues) {

@@ -232,6 +232,37 @@ TEST_F(QtBackendTest, KeyPressAndTimerTickReachTheCallback) {
   EXPECT_FALSE(timer->isActive());
 }
 
+// A panel without a timer gets its widgets only when first shown or asked for; what the
+// program set before that shows once they are made, and discarding it unmade is harmless.
+TEST_F(QtBackendTest, HiddenPanelIsMadeWhenFirstNeededWithItsState) {
+  const char* lazy = R"({ "panels": [ { "id": 2, "title": "Hidden", "width": 200, "height": 100,
+    "controls": [ { "id": 2, "kind": "textmsg", "top": 10, "left": 10, "width": 120, "height": 20, "value": "start" },
+                  { "id": 3, "kind": "numeric", "label": "Count", "top": 50, "left": 10, "width": 80, "height": 22, "value": 1 } ] } ] })";
+  std::ofstream((std::filesystem::current_path() / "resources" / "Lazy.uir").string()) << lazy;
+  const int shownLater = LoadPanel(0, "Lazy.uir", 2);
+  ASSERT_GT(shownLater, 0);
+  SetCtrlVal(shownLater, 2, "while hidden");
+  SetCtrlVal(shownLater, 3, 7);
+  SetPanelAttribute(shownLater, attr::panelTitle, "Retitled");
+  DisplayPanel(shownLater);
+  QWidget* w = vpqt::panelWindow(shownLater);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Retitled");
+  EXPECT_EQ(qobject_cast<QLabel*>(vpqt::controlWidget(shownLater, 2))->text(), "while hidden");
+  EXPECT_EQ(qobject_cast<QSpinBox*>(vpqt::controlWidget(shownLater, 3))->value(), 7);
+
+  const int askedFor = LoadPanel(0, "Lazy.uir", 2);
+  ASSERT_NE(vpqt::controlWidget(askedFor, 2), nullptr);  // made on demand, not shown
+  EXPECT_FALSE(vpqt::panelWindow(askedFor)->isVisible());
+
+  const int neverMade = LoadPanel(0, "Lazy.uir", 2);
+  SetCtrlVal(neverMade, 2, "gone");
+  EXPECT_EQ(DiscardPanel(neverMade), 0);
+  EXPECT_EQ(vpqt::panelWindow(neverMade), nullptr);
+  EXPECT_EQ(vpqt::controlWidget(neverMade, 2), nullptr);
+}
+
 TEST_F(QtBackendTest, RunEndsWithTheQuitCode) {
   QTimer::singleShot(0, [] { QuitUserInterface(4); });
   EXPECT_EQ(RunUserInterface(), 4);
