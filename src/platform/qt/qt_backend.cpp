@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -97,6 +99,9 @@ QString describeFilter(const QString& entry) {
 class PanelWindow : public QWidget {
  public:
   explicit PanelWindow(int panel) : panel_(panel) {
+    // Numbers in the windows read as in the program's files, whatever the desktop's
+    // language (its own controls inherit this; dialogs of the desktop keep the desktop's).
+    setLocale(QLocale::c());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -786,6 +791,10 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       return nullptr;
     }
     app = new QApplication(argc, argv);
+    // QApplication takes the C library's locale from the desktop; numbers are formatted and
+    // read by printf and strtod (ours, and the workbook writer's), and must use a decimal
+    // point whatever the desktop's language, so that the files read back everywhere.
+    std::setlocale(LC_NUMERIC, "C");
     std::atexit([] {  // registered before the backend exists, so run before it goes
       if (active) active->abandonAtExit();
     });

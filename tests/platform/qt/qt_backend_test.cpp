@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -34,7 +35,8 @@ const char* resource = R"({
       { "id": 7, "kind": "tab", "top": 10, "left": 150, "width": 160, "height": 120,
         "pages": [ { "label": "One", "controls": [ { "id": 2, "kind": "checkbox", "label": "Keep", "top": 10, "left": 10, "width": 80, "height": 20 } ] },
                    { "label": "Two" } ] },
-      { "id": 8, "kind": "timer", "interval": 0.5, "callback": "cCtrl" }
+      { "id": 8, "kind": "timer", "interval": 0.5, "callback": "cCtrl" },
+      { "id": 9, "kind": "numeric", "label": "Limit", "top": 60, "left": 100, "width": 40, "height": 22, "dataType": "double", "value": 21.5, "precision": 1 }
     ] } ],
   "menubars": [ { "id": 1, "menus": [ { "id": 1, "label": "&File", "items": [
       { "id": 2, "label": "&Open", "shortcut": "Ctrl+O", "callback": "mMenu" } ] } ] } ]
@@ -230,6 +232,18 @@ TEST_F(QtBackendTest, KeyPressAndTimerTickReachTheCallback) {
   EXPECT_EQ(events[0].event, evt::timerTick);
   SetCtrlAttribute(panel, 8, attr::timerEnabled, 0);
   EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(QtBackendTest, NumbersHaveADecimalPointInEveryLanguage) {
+  // A window made under a desktop language that writes a decimal comma.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const int german = LoadPanel(0, "Vetra.UIR", 1);
+  QLocale::setDefault(QLocale::c());
+  auto* limit = qobject_cast<QDoubleSpinBox*>(vpqt::controlWidget(german, 9));
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->text().toStdString(), "21.5");
+  SetCtrlVal(german, 9, 1234.5);
+  EXPECT_EQ(limit->text().toStdString(), "1234.5");
 }
 
 TEST_F(QtBackendTest, RunEndsWithTheQuitCode) {
