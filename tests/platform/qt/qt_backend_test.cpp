@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -249,6 +250,20 @@ TEST_F(QtBackendTest, NumbersHaveADecimalPointInEveryLanguage) {
 TEST_F(QtBackendTest, RunEndsWithTheQuitCode) {
   QTimer::singleShot(0, [] { QuitUserInterface(4); });
   EXPECT_EQ(RunUserInterface(), 4);
+}
+
+TEST_F(QtBackendTest, SignalsEndTheLoopAsQuitDoes) {
+  vpqt::endLoopOnSignals();
+  // At start-up, while a popup runs its own loop: the popup is cancelled and the program's
+  // loop ends as soon as it starts.
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  MessagePopup("Warning", "COM1 ~ COM30  no port");
+  EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
+  EXPECT_EQ(RunUserInterface(), 0);
+  // Inside the running loop; the first signal stays the one to end by.
+  QTimer::singleShot(0, [] { std::raise(SIGINT); });
+  EXPECT_EQ(RunUserInterface(), 0);
+  EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
 }
 
 }  // namespace
