@@ -12,7 +12,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import unittest
 import zipfile
 
 import vetra_e2e as e2e
@@ -37,7 +36,8 @@ class LocaleJourney(e2e.JourneyCase):
         probe = subprocess.run(["/usr/bin/python3", "-c",
                                 "import locale; locale.setlocale(locale.LC_ALL, ''); print(locale.str(21.5))"],
                                env=dict(os.environ, **cls.env), capture_output=True, text=True, check=True)
-        assert probe.stdout.strip() == "21,5", probe.stdout
+        if probe.stdout.strip() != "21,5":
+            raise AssertionError("%s is not in force: 21.5 reads %r" % (GERMAN, probe.stdout))
 
     @classmethod
     def tearDownClass(cls):
