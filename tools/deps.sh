@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 VETRA_BUILD_PKGS="cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqcustomplot-dev \
 libxlsxwriter-dev libpng-dev zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev"
-VETRA_TEST_PKGS="xvfb xauth python3-openpyxl pngcheck poppler-utils python3-pil imagemagick clang-14 libclang-rt-14-dev fonts-dejavu-core"
+VETRA_TEST_PKGS="xvfb xauth python3-openpyxl pngcheck poppler-utils python3-pil imagemagick clang-14 libclang-rt-14-dev fonts-dejavu-core locales"
 
 vetra_ensure_packages() {
   local missing=() p

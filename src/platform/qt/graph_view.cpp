@@ -136,6 +136,8 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   GraphView(int panel, int control, GraphModel& model, QWidget* parent)
       : QCustomPlot(parent), panel_(panel), control_(control), model_(model),
         keep_(model.weak_from_this().lock()) {
+    // Axis numbers with a decimal point, as the displays and the files write them.
+    setLocale(QLocale::c());
     setFocusPolicy(Qt::StrongFocus);
     setNoAntialiasingOnDrag(true);
     // Tens of thousands of markers: smoothing them costs more than it shows.

@@ -10,6 +10,7 @@
 #include "platform/qt/table_view.h"
 #include "platform/qt/testhook.h"
 #include "platform/ui/core_state.h"
+#include "platform/ui/userint.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -33,13 +35,20 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +102,9 @@ QString describeFilter(const QString& entry) {
 class PanelWindow : public QWidget {
  public:
   explicit PanelWindow(int panel) : panel_(panel) {
+    // Numbers in the windows read as in the program's files, whatever the desktop's
+    // language (its own controls inherit this; dialogs of the desktop keep the desktop's).
+    setLocale(QLocale::c());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -828,6 +840,10 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
     }
     startFontConfigLoad();
     app = new QApplication(argc, argv);
+    // QApplication takes the C library's locale from the desktop; numbers are formatted and
+    // read by printf and strtod (ours, and the workbook writer's), and must use a decimal
+    // point whatever the desktop's language, so that the files read back everywhere.
+    std::setlocale(LC_NUMERIC, "C");
     std::atexit([] {  // registered before the backend exists, so run before it goes
       awaitFontConfigLoad();
       if (active) active->abandonAtExit();
@@ -839,6 +855,52 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
   (void)app;
   return withTestHook(std::make_unique<QtBackend>());  // the hook only when a test asks for it
 }
+
+namespace {
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t firstSignal = 0;
+
+// Runs on whichever thread the signal lands on: only notes it and wakes the event loop.
+void onEndSignal(int signal) {
+  const int saved = errno;
+  if (firstSignal == 0) firstSignal = signal;
+  const char byte = 0;
+  (void)!::write(signalPipe[1], &byte, 1);  // a full pipe has woken the loop already
+  errno = saved;
+}
+}  // namespace
+
+void endLoopOnSignals() {
+  if (signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signalPipe[0] = signalPipe[1] = -1;
+    return;
+  }
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char drain[64];
+    while (::read(signalPipe[0], drain, sizeof drain) > 0) {
+    }
+    // As the program's own Exit ends it: the loop returns and the program finishes its
+    // ending. A modal popup open now is cancelled, and a signal that comes before the main
+    // loop runs (a popup at start-up) ends that loop as soon as it starts.
+    QuitUserInterface(0);
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal of the same kind ends the program at once, should its ending hang.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction old {};
+    // A signal ignored from the start (nohup, a job started in the background) stays so.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+int endingSignal() { return firstSignal; }
 
 QWidget* panelWindow(int panel) { return active ? active->window(panel) : nullptr; }
 QWidget* controlWidget(int panel, int control) { return active ? active->control(panel, control) : nullptr; }

@@ -17,6 +17,14 @@ namespace vpqt {
 // argc and argv must outlive the backend.
 std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv);
 
+// SIGTERM, SIGINT and SIGHUP (the session's end) end the event loop as the program's own
+// Exit does, instead of killing the process, so the program finishes its ending. The
+// signal is handed to the loop through a pipe, the one thing done inside the handler.
+// Call once the application object exists. endingSignal() gives the first signal that came
+// (0: none), for ending the process the way that signal would once the program is done.
+void endLoopOnSignals();
+int endingSignal();
+
 // For tests and the other Qt views: the window of a top-level panel (a tab page: its page
 // widget), and the widget that shows a control; null when the Qt backend is not the
 // installed one or the handle names nothing.

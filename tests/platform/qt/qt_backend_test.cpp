@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -34,7 +36,8 @@ const char* resource = R"({
       { "id": 7, "kind": "tab", "top": 10, "left": 150, "width": 160, "height": 120,
         "pages": [ { "label": "One", "controls": [ { "id": 2, "kind": "checkbox", "label": "Keep", "top": 10, "left": 10, "width": 80, "height": 20 } ] },
                    { "label": "Two" } ] },
-      { "id": 8, "kind": "timer", "interval": 0.5, "callback": "cCtrl" }
+      { "id": 8, "kind": "timer", "interval": 0.5, "callback": "cCtrl" },
+      { "id": 9, "kind": "numeric", "label": "Limit", "top": 60, "left": 100, "width": 40, "height": 22, "dataType": "double", "value": 21.5, "precision": 1 }
     ] } ],
   "menubars": [ { "id": 1, "menus": [ { "id": 1, "label": "&File", "items": [
       { "id": 2, "label": "&Open", "shortcut": "Ctrl+O", "callback": "mMenu" } ] } ] } ]
@@ -263,9 +266,36 @@ TEST_F(QtBackendTest, HiddenPanelIsMadeWhenFirstNeededWithItsState) {
   EXPECT_EQ(vpqt::controlWidget(neverMade, 2), nullptr);
 }
 
+TEST_F(QtBackendTest, NumbersHaveADecimalPointInEveryLanguage) {
+  // A window made under a desktop language that writes a decimal comma.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const int german = LoadPanel(0, "Vetra.UIR", 1);
+  // Asked for while the German default holds: a hidden panel's widgets are made on demand.
+  auto* limit = qobject_cast<QDoubleSpinBox*>(vpqt::controlWidget(german, 9));
+  QLocale::setDefault(QLocale::c());
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->text().toStdString(), "21.5");
+  SetCtrlVal(german, 9, 1234.5);
+  EXPECT_EQ(limit->text().toStdString(), "1234.5");
+}
+
 TEST_F(QtBackendTest, RunEndsWithTheQuitCode) {
   QTimer::singleShot(0, [] { QuitUserInterface(4); });
   EXPECT_EQ(RunUserInterface(), 4);
+}
+
+TEST_F(QtBackendTest, SignalsEndTheLoopAsQuitDoes) {
+  vpqt::endLoopOnSignals();
+  // At start-up, while a popup runs its own loop: the popup is cancelled and the program's
+  // loop ends as soon as it starts.
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  MessagePopup("Warning", "COM1 ~ COM30  no port");
+  EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
+  EXPECT_EQ(RunUserInterface(), 0);
+  // Inside the running loop; the first signal stays the one to end by.
+  QTimer::singleShot(0, [] { std::raise(SIGINT); });
+  EXPECT_EQ(RunUserInterface(), 0);
+  EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
 }
 
 }  // namespace

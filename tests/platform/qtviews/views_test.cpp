@@ -167,6 +167,20 @@ TEST_F(Views, ChartTimesAreLabelledAsDateAndTime) {
   EXPECT_FALSE(p->xAxis->tickVectorLabels().front().contains('-'));
 }
 
+TEST_F(Views, AxisNumbersHaveADecimalPointInEveryLanguage) {
+  // A desktop whose language writes a decimal comma: the axes read as the displays do.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QCustomPlot* p = makePlot();
+  QLocale::setDefault(QLocale::c());
+  SetCtrlAttribute(panel, 10, attr::activeYAxis, axis::left);
+  SetCtrlAttribute(panel, 10, attr::yPrecision, 1);
+  for (int i = 0; i < 20; ++i) PlotPoint(panel, 10, i, 21.0 + 0.1 * i, 12, colour::green);
+  p->replot();
+  const QVector<QString> labels = p->yAxis->tickVectorLabels();
+  ASSERT_FALSE(labels.isEmpty());
+  for (const QString& l : labels) EXPECT_TRUE(l.contains('.') && !l.contains(',')) << l.toStdString();
+}
+
 TEST_F(Views, ClickingMovesTheCursorAndCommits) {
   QCustomPlot* p = makePlot();
   for (int i = 0; i <= 100; ++i) PlotPoint(panel, 10, i, i, 12, colour::green);
