@@ -295,6 +295,8 @@ class Session {
 
   // Sends what is due; returns the milliseconds until the next thing is due.
   int sendDue() {
+    // What the line has not taken yet goes first; nothing new joins it meanwhile.
+    if (!flush()) return 1;
     const auto now = Clock::now();
     if (!replies_.empty()) {
       if (now >= nextReply_) {
@@ -316,6 +318,7 @@ class Session {
   void dropPending() {
     replies_.clear();
     pending_.clear();
+    outbox_.clear();
   }
 
  private:
@@ -363,12 +366,37 @@ class Session {
     replies_.push_back(line);
   }
 
-  void send(const std::string& line) const {
+  // Lines wait in the outbox while the pseudo-terminal is full (its reader is slow), so
+  // lines sent back to back (--gap 0) arrive whole and in order. Nobody reading for long
+  // and the outbox full: a new line is lost, as on a real cable.
+  void send(const std::string& line) {
     if (term_.master < 0) return;
-    const std::string bytes = line + "\r";
-    // Nobody reading and the line full: the line is lost, as on a real cable.
-    if (write(term_.master, bytes.data(), bytes.size()) < 0) return;
+    if (outbox_.size() + line.size() + 1 > outboxMax) return;
+    outbox_ += line;
+    outbox_ += '\r';
+    flush();
   }
+
+  // True when the outbox is empty.
+  bool flush() {
+    if (term_.master < 0) {
+      outbox_.clear();
+      return true;
+    }
+    while (!outbox_.empty()) {
+      const ssize_t n = write(term_.master, outbox_.data(), outbox_.size());
+      if (n <= 0) return false;
+      outbox_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+ public:
+  bool sending() const { return !outbox_.empty(); }
+
+ private:
+  static constexpr std::size_t outboxMax = 1 << 16;
+  std::string outbox_;
 
   static int msUntil(Clock::time_point t) {
     const auto left = std::chrono::duration_cast<Ms>(t - Clock::now()).count();
@@ -518,7 +546,7 @@ int main(int argc, char** argv) {
     }
 
     const int wait = term.master >= 0 ? session.sendDue() : 100;
-    pollfd pfd{term.master, POLLIN, 0};
+    pollfd pfd{term.master, static_cast<short>(POLLIN | (session.sending() ? POLLOUT : 0)), 0};
     const int ready = poll(&pfd, term.master >= 0 ? 1 : 0, std::min(wait, 100));
     if (ready > 0 && (pfd.revents & POLLIN)) {
       char buf[256];
