@@ -89,11 +89,11 @@ TEST_F(Receive, LineWithoutCarriageReturnIsHandledAfterTheTimeOut) {
   ports->feed(port, "T 23.5c");  // waits for its carriage return, the call returns
   EXPECT_EQ(liveReading.replyReceived, 0);
   ASSERT_TRUE(vserial::hasPostedCall(port));
-  vclock::advanceTimer(0.6);
+  vclock::advanceTimer(0.625);
   ports->feed(port, "R 4");  // more of the same line, still no carriage return
   vserial::runPostedCalls();
   EXPECT_EQ(liveReading.replyReceived, 0);
-  vclock::advanceTimer(0.4);  // one second since its first character
+  vclock::advanceTimer(0.375);  // one second since its first character
   vserial::runPostedCalls();
   EXPECT_EQ(liveReading.replyReceived, 1);
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
