@@ -38,36 +38,39 @@ class Timed:
 
 
 class ReceiveJourney(e2e.JourneyCase):
-    def test_downloads_back_to_back_arrive_whole(self):
-        for gap in (0, 5):
-            with self.subTest(gap=gap):
-                sim = self.start_sim("--records", RECORDS, "--sensor", 3, "--rate", RATE, "--per-line", 1,
-                                     "--gap", gap, "--interval", 0, "--id", "ROOM7", "--start-time", START)
-                self.write_ports()
-                v = self.start_vetra(tick_ms=0)
-                timed = Timed(v)
-                v.press(MAIN, e2e.START_PAUSE)
-                v.cmd("tick")
-                e2e.wait_for("the download request", lambda: sim.seen("rx D"), timeout=10)
-                # The finished download is charted: both channels, every record.
-                e2e.wait_for("the whole download", lambda: timed("graph", MAIN, e2e.CHART)[1] >= 2 * RECORDS,
-                             timeout=60, interval=0.02)
-                print("gap %d ms: longest hook answer during the download %.0f ms" % (gap, 1000 * timed.longest))
+    def download(self, gap):
+        sim = self.start_sim("--records", RECORDS, "--sensor", 3, "--rate", RATE, "--per-line", 1,
+                             "--gap", gap, "--interval", 0, "--id", "ROOM7", "--start-time", START)
+        self.write_ports()
+        v = self.start_vetra(tick_ms=0)
+        timed = Timed(v)
+        v.press(MAIN, e2e.START_PAUSE)
+        v.cmd("tick")
+        e2e.wait_for("the download request", lambda: sim.seen("rx D"), timeout=10)
+        # The finished download is charted: both channels, every record.
+        e2e.wait_for("the whole download", lambda: timed("graph", MAIN, e2e.CHART)[1] >= 2 * RECORDS,
+                     timeout=60, interval=0.02)
+        print("gap %d ms: longest hook answer during the download %.0f ms" % (gap, 1000 * timed.longest))
 
-                v.press(MAIN, e2e.DATA_TABLE)
-                self.assertEqual(v.table_size(TABLE_WINDOW, TABLE), (RECORDS, 5))
-                self.assertEqual(v.value(MAIN, 16), "ID1=ROOM7")
-                rows = v.table_rows(TABLE_WINDOW, TABLE)
-                first = datetime.datetime.strptime(rows[0][1] + " " + rows[0][2], "%Y-%m-%d %H:%M:%S")
-                for k, row in enumerate(rows):
-                    self.assertEqual(row[0], str(k + 1))
-                    when = datetime.datetime.strptime(row[1] + " " + row[2], "%Y-%m-%d %H:%M:%S")
-                    self.assertEqual((when - first).total_seconds(), k * RATE, row)
-                    t, rh = simulated(k)
-                    self.assertAlmostEqual(float(row[3]), t, delta=0.051, msg=row)
-                    self.assertAlmostEqual(float(row[4]), rh, delta=0.051, msg=row)
-                self.assertExitsCleanly(v)
-                sim.stop()
+        v.press(MAIN, e2e.DATA_TABLE)
+        self.assertEqual(v.table_size(TABLE_WINDOW, TABLE), (RECORDS, 5))
+        self.assertEqual(v.value(MAIN, 16), "ID1=ROOM7")
+        rows = v.table_rows(TABLE_WINDOW, TABLE)
+        first = datetime.datetime.strptime(rows[0][1] + " " + rows[0][2], "%Y-%m-%d %H:%M:%S")
+        for k, row in enumerate(rows):
+            self.assertEqual(row[0], str(k + 1))
+            when = datetime.datetime.strptime(row[1] + " " + row[2], "%Y-%m-%d %H:%M:%S")
+            self.assertEqual((when - first).total_seconds(), k * RATE, row)
+            t, rh = simulated(k)
+            self.assertAlmostEqual(float(row[3]), t, delta=0.051, msg=row)
+            self.assertAlmostEqual(float(row[4]), rh, delta=0.051, msg=row)
+        self.assertExitsCleanly(v)
+
+    def test_download_sent_back_to_back(self):
+        self.download(0)
+
+    def test_download_lines_5_ms_apart(self):
+        self.download(5)
 
     def test_a_line_in_two_pieces_after_a_blank_line(self):
         # Five reading lines a second, each after a blank line and cut in the middle, its

@@ -46,7 +46,15 @@ struct Port {
   std::string devicePath;
   std::size_t inCapacity = defaultQueueSize, outCapacity = defaultQueueSize;
   std::string inQueue, outQueue;  // never longer than their capacities
-  std::string backlog;            // received behind a full input queue, in order
+  // Received behind a full input queue, in order: backlog from backlogHead on (the head
+  // moves as bytes go into the queue, so a long backlog is not moved for every read).
+  std::string backlog;
+  std::size_t backlogHead = 0;
+  std::size_t backlogSize() const { return backlog.size() - backlogHead; }
+  void clearBacklog() {
+    backlog.clear();
+    backlogHead = 0;
+  }
   double timeout = defaultTimeout;
   ComCallbackPtr callback = nullptr;
   int eventMask = 0, notifyCount = 0, eventChar = 0;
@@ -128,7 +136,7 @@ void closePort(Port& p) {
   }
   p.devicePath.clear();
   p.inQueue.clear();
-  p.backlog.clear();
+  p.clearBacklog();
   p.outQueue.clear();
   p.posted = nullptr;
   p.postedData = nullptr;
@@ -172,11 +180,17 @@ bool sendQueued(Port& p) {
 
 // Moves what fits of the backlog into the input queue (after a read made room).
 void refill(Port& p) {
-  if (p.backlog.empty()) return;
+  if (p.backlogSize() == 0) return;
   const std::size_t room = p.inCapacity - std::min(p.inCapacity, p.inQueue.size());
-  const std::size_t take = std::min(room, p.backlog.size());
-  p.inQueue.append(p.backlog, 0, take);
-  p.backlog.erase(0, take);
+  const std::size_t take = std::min(room, p.backlogSize());
+  p.inQueue.append(p.backlog, p.backlogHead, take);
+  p.backlogHead += take;
+  if (p.backlogSize() == 0) {
+    p.clearBacklog();
+  } else if (p.backlogHead >= p.backlog.size() / 2) {
+    p.backlog.erase(0, p.backlogHead);  // moves what is left at most once per half
+    p.backlogHead = 0;
+  }
 }
 
 // Bytes arrived: queue what fits, keep the rest behind the queue, count the arrivals the
@@ -184,10 +198,10 @@ void refill(Port& p) {
 void appendReceived(Port& p, const char* data, std::size_t count) {
   if (!data || count == 0) return;
   refill(p);
-  const std::size_t room = p.backlog.empty() ? p.inCapacity - std::min(p.inCapacity, p.inQueue.size()) : 0;
+  const std::size_t room = p.backlogSize() == 0 ? p.inCapacity - std::min(p.inCapacity, p.inQueue.size()) : 0;
   const std::size_t queued = std::min(room, count);
   p.inQueue.append(data, queued);
-  const std::size_t kept = std::min(count - queued, backlogMax - std::min(backlogMax, p.backlog.size()));
+  const std::size_t kept = std::min(count - queued, backlogMax - std::min(backlogMax, p.backlogSize()));
   p.backlog.append(data + queued, kept);
   if (!p.callback) return;
   if (p.eventMask & comEvt::eventChar) {
@@ -275,7 +289,7 @@ void received(Device* from, const char* data, std::size_t count) {
 void discardReceived(Device* from) {
   if (Port* p = portOf(from)) {
     p->inQueue.clear();
-    p->backlog.clear();
+    p->clearBacklog();
   }
 }
 
@@ -416,7 +430,7 @@ int FlushInQ(int portNumber) {
   if (const int e = checkOpen(portNumber)) return status(e);
   Port& p = core().ports[portNumber];
   p.inQueue.clear();
-  p.backlog.clear();
+  p.clearBacklog();
   DeviceCall call;
   p.device->discardInput();
   return status(0);
