@@ -2,8 +2,8 @@
 //
 // - Per line: lines handed to the program's receive callback on an in-memory port, a turn's
 //   worth at a time (reading lines of a CO2 meter; record replies of a download).
-// - The longest hold of the event loop: the real program's panels on the desktop backend
-//   (offscreen), its port a pseudo-terminal through the Qt serial device, and a thread
+// - The longest hold of the event loop: the program's modules on the bare core (nothing is
+//   drawn), its port a pseudo-terminal through the Qt serial device, and a thread
 //   writing to the other end as fast as the terminal takes it: (a) a download of 2,000
 //   one-record reply lines back to back, (b) random bytes for 10 s. A 1 ms timer runs on the
 //   event loop; the longest gap between its ticks, less 1 ms, is the longest time anything
@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,34 +118,64 @@ struct Terminal {
   }
 };
 
-// Runs the event loop while `writer` sends; ends when `done` says so or after `limit`.
-// Returns the longest hold in seconds.
+// How long the event loop was held: the gaps between ticks of a 1 ms probe timer, less
+// the 1 ms, in seconds.
+struct Holds {
+  double longest = 0.0;
+  double p999 = 0.0;   // 99.9 % of the gaps were shorter
+  long over5ms = 0;    // gaps of more than 5 ms
+};
+
+// Runs the event loop while `writer` sends; ends when `done` says so or after `limit`
+// seconds.
 template <typename Writer, typename Done>
-double holdWhile(Writer writer, Done done, double limit) {
+Holds holdWhile(Writer writer, Done done, double limit) {
   std::atomic<bool> stop{false};
   QElapsedTimer clock;
   clock.start();
-  qint64 last = clock.nsecsElapsed(), longest = 0;
+  qint64 last = clock.nsecsElapsed();
+  std::vector<double> gaps;
+  gaps.reserve(20000);
+  QEventLoop loop;
   QTimer probe;
   probe.setTimerType(Qt::PreciseTimer);
   probe.setInterval(1);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
+    gaps.push_back(std::max<qint64>(0, now - last - 1000000) / 1e9);
     last = now;
+    if (done() || now > static_cast<qint64>(limit * 1e9)) loop.quit();
   });
   probe.start();
   std::thread t([&] { writer(stop); });
-  while (!done() && clock.nsecsElapsed() < static_cast<qint64>(limit * 1e9))
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  loop.exec();
   stop = true;
   t.join();
   probe.stop();
-  return std::max<qint64>(0, longest - 1000000) / 1e9;
+  Holds h;
+  if (gaps.empty()) return h;
+  std::sort(gaps.begin(), gaps.end());
+  h.longest = gaps.back();
+  h.p999 = gaps[std::min(gaps.size() - 1, gaps.size() * 999 / 1000)];
+  h.over5ms = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 0.005; });
+  return h;
 }
 
+void report(benchmark::State& state, const Holds& h) {
+  state.counters["hold_ms"] = h.longest * 1e3;
+  state.counters["p99.9_ms"] = h.p999 * 1e3;
+  state.counters["holds_over_5ms"] = static_cast<double>(h.over5ms);
+}
+
+// The bare core (nothing drawn, no timer ticks): what holds the loop is the serial path and
+// what the lines do, nothing else.
 bool openTerminalPort(Terminal& term) {
-  if (!benchprog::startSampling(true) || !term.open()) return false;
+  static int argc = 1;
+  static char arg0[] = "vetra-bench";
+  static char* argv[] = {arg0, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  (void)app;
+  if (!benchprog::startSampling(false) || !term.open()) return false;
   vpqt::installQtSerial();
   if (OpenComConfig(benchprog::meterPort, term.slave.c_str(), 19200, 0, 8, 1, 512, 512) < 0) return false;
   armMeterPort(benchprog::meterPort);
@@ -160,19 +192,21 @@ void BM_HoldDuringBackToBackDownload(benchmark::State& state) {
   setReceivedLineHook(countLine);
   std::string lines = "i ROOM1 41674V1.2\rm " + std::to_string(2 * records) + " 10 M 0135 A2C0 3\r";
   for (int k = 0; k < records; ++k) lines += recordLine(k);
-  double hold = 0.0, seconds = 0.0;
+  Holds worst;
+  double seconds = 0.0;
   long handed = 0;
   for (auto _ : state) {
     linesHanded = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    hold = std::max(hold, holdWhile([&](const std::atomic<bool>& stop) { term.write(lines, stop); },
-                                    [] { return linesHanded >= records + 2; }, 60.0));
+    const Holds h = holdWhile([&](const std::atomic<bool>& stop) { term.write(lines, stop); },
+                              [] { return linesHanded >= records + 2; }, 60.0);
+    if (h.longest > worst.longest) worst = h;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     handed += linesHanded;
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   if (handed != static_cast<long>(state.iterations()) * (records + 2)) state.SkipWithError("lines lost");
-  state.counters["hold_ms"] = hold * 1e3;
+  report(state, worst);
   state.counters["records_in_loggerstore"] = loggerStore.loggerCount;
   state.counters["lines_per_s"] = static_cast<double>(handed) / seconds;
   setReceivedLineHook(nullptr);
@@ -187,12 +221,12 @@ void BM_HoldDuringRandomBytes(benchmark::State& state) {
     return;
   }
   setReceivedLineHook(countLine);
-  double hold = 0.0;
+  Holds holds;
   std::atomic<long> written{0};
   for (auto _ : state) {
     linesHanded = 0;
     written = 0;
-    hold = holdWhile(
+    holds = holdWhile(
         [&](const std::atomic<bool>& stop) {
           std::mt19937 random(7);
           std::string chunk(4096, '\0');
@@ -204,13 +238,28 @@ void BM_HoldDuringRandomBytes(benchmark::State& state) {
         },
         [] { return false; }, 10.0);
   }
-  state.counters["hold_ms"] = hold * 1e3;
+  report(state, holds);
   state.counters["lines"] = static_cast<double>(linesHanded);
   state.counters["MB_written"] = static_cast<double>(written) / 1e6;
   setReceivedLineHook(nullptr);
   benchprog::stopSampling();
 }
 BENCHMARK(BM_HoldDuringRandomBytes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same loop and probe with nothing arriving: what the machine itself costs the probe
+// (other processes, the scheduler). The holds above are to be read against it.
+void BM_HoldIdle(benchmark::State& state) {
+  Terminal term;
+  if (!openTerminalPort(term)) {
+    state.SkipWithError("no pseudo-terminal port");
+    return;
+  }
+  Holds holds;
+  for (auto _ : state) holds = holdWhile([](const std::atomic<bool>&) {}, [] { return false; }, 10.0);
+  report(state, holds);
+  benchprog::stopSampling();
+}
+BENCHMARK(BM_HoldIdle)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -228,7 +228,7 @@ void receivePass(int portNumber) {
       ++lines;
     }
   }
-  if (lines >= receiveLinesPerTurn) {
+  if (lines >= receiveLinesPerTurn && GetInQLen(portNumber) > 0) {
     in.deferred = PostComCallback(portNumber, 0.0, receiveLater, nullptr) == 0;
   } else if (in.length > 0) {
     const double left = in.since + timeout - Timer();
