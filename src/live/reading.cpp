@@ -31,6 +31,7 @@
 #include "link/link.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
+#include "platform/serial/device.h"
 #include "platform/serial/rs232.h"
 #include "shell/vetra.h"
 
@@ -211,8 +212,10 @@ void receivePass(int portNumber) {
     const int waiting = GetInQLen(portNumber);
     if (waiting < 0) break;
     if (waiting == 0) {
-      // Nothing more has come: a partial line whose time-out has passed is a line.
+      // Nothing more has come: a partial line whose time-out has passed is a line, unless
+      // the device went away meanwhile (a line cut by an unplug is no line).
       if (in.length == 0 || Timer() - in.since < timeout) break;
+      if (!vserial::isConnected(portNumber)) in.length = 0;
       handOver(in);
       ++lines;
       continue;
