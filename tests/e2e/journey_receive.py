@@ -28,13 +28,21 @@ class Timed:
     """Hook commands with the time each took to be answered: the event loop's answer time."""
 
     def __init__(self, v):
-        self.v, self.longest = v, 0.0
+        self.v, self.times = v, []
 
     def __call__(self, method, *args):
         t0 = time.monotonic()
         result = getattr(self.v, method)(*args)
-        self.longest = max(self.longest, time.monotonic() - t0)
+        self.times.append(time.monotonic() - t0)
         return result
+
+    @property
+    def longest(self):
+        return max(self.times, default=0.0)
+
+    @property
+    def median(self):
+        return sorted(self.times)[len(self.times) // 2] if self.times else 0.0
 
 
 class ReceiveJourney(e2e.JourneyCase):
@@ -89,9 +97,13 @@ class ReceiveJourney(e2e.JourneyCase):
                 timed("cmd", "ping")
                 time.sleep(0.005)
         self.assertEqual(v.record_count(), samples)
-        print("longest hook answer with cut lines: %.0f ms" % (1000 * timed.longest))
-        # Waiting a whole time-out for the rest of a line froze the window for a second.
-        self.assertLess(timed.longest, 0.5)
+        print("hook answers with cut lines: median %.1f ms, longest %.0f ms"
+              % (1000 * timed.median, 1000 * timed.longest))
+        # Waiting a whole time-out for the rest of each line kept the window frozen most of
+        # the time, so most answers took up to a second. (How long the loop is held at most
+        # is measured in bench/receive.cpp: a loaded machine alone stalls a process for
+        # hundreds of milliseconds now and then.)
+        self.assertLess(timed.median, 0.25)
 
         rows = v.table_rows(TABLE_WINDOW, TABLE)
         self.assertEqual(len(rows), samples)

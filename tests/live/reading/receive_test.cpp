@@ -184,6 +184,18 @@ TEST_F(Receive, AFloodIsHandledATurnAtATimeAndNothingIsLost) {
   EXPECT_EQ(GetInQLen(port), 0);
 }
 
+TEST_F(Receive, ALineCutByAnUnplugIsNoLine) {
+  ports->feed(port, "ZAN41617 T 2");
+  (*ports)[port].unplugged = true;
+  vclock::advanceTimer(1.0);
+  vserial::runPostedCalls();
+  EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(liveReading.replyReceived, 0);
+  (*ports)[port].unplugged = false;  // back: the next line is whole
+  ports->feed(port, "ZAN41617 T 23.5c\r");
+  EXPECT_EQ(handed, (std::vector<std::string>{"ZAN41617 T 23.5c"}));
+}
+
 TEST_F(Receive, OpeningAPortForgetsAPartialLine) {
   ports->feed(port, "ZAN41617 T 9");
   FlushInQ(port);
