@@ -54,7 +54,20 @@ void resetLiveReading();
 // scanned; nothing outside text[0, length) is read. Leaves replyReceived alone.
 void parseReadingLine(const char* text, int length);
 
-// The serial receive callback (installed for the carriage-return event): reads one line
-// into rxBuffer, parses it, hands it to the reply parser unless a stop request is pending,
-// and drops whatever else waits in the input queue.
+// The serial receive callback (installed for the carriage-return event and for received
+// characters). It never waits for the port: each complete line waiting in the input queue
+// is copied into rxBuffer, parsed and handed to the reply parser unless a stop request is
+// pending, in order, once each. A line is complete at its carriage return, at 512
+// characters, or when the port's time-out has passed since its first character arrived
+// with no carriage return; until then it waits in the receive line. One call handles at
+// most receiveLinesPerTurn lines and comes back for the rest from the event loop.
 void comReceiveCallBack(int portNumber, int eventMask, void* callbackData);
+constexpr int receiveLinesPerTurn = 256;
+
+// Forgets a partial line (when a port is opened, with FlushInQ).
+void flushReceiveLine();
+
+// Tests and benchmarks: called with each line, whole, once both parsers have had it;
+// null: none.
+using ReceivedLineHook = void (*)(const char* line, int length);
+void setReceivedLineHook(ReceivedLineHook hook);

@@ -41,8 +41,11 @@ int openMeterPort(int port) {
 void armMeterPort(int port) {
   SetComTime(port, comConfig::timeout);
   FlushInQ(port);
+  flushReceiveLine();
   FlushOutQ(port);
-  InstallComCallback(port, comEvt::eventChar, 0, '\r', comReceiveCallBack, nullptr);
+  // Every arrival, not only the carriage return: a line that never gets one is handed
+  // over once the time-out has passed, so the callback must hear of its characters.
+  InstallComCallback(port, comEvt::eventChar | comEvt::charReceived, 0, '\r', comReceiveCallBack, nullptr);
 }
 
 namespace vetra {

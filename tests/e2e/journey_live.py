@@ -35,7 +35,8 @@ class LiveJourney(e2e.JourneyCase):
         v.cmd("tick 20")  # paused: lines keep coming, no sample is taken
         self.assertEqual(v.value(MAIN, e2e.STATUS), "Paused")
         self.assertRegex(v.value(MAIN, e2e.THIRD), r"^\d+ppm$")
-        self.assertRegex(v.value(MAIN, e2e.TEMPERATURE), r"^-?\d+\.\dc$")
+        # A sample shows the unit letter; a real-time value, shown as it comes, does not.
+        self.assertRegex(v.value(MAIN, e2e.TEMPERATURE), r"^-?\d+\.\dc?$")
         self.assertEqual(v.popups(), [], "no popup in a normal run")
 
         # What the program shows: 20 rows in the data table.

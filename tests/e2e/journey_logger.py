@@ -17,9 +17,7 @@ class LoggerJourney(e2e.JourneyCase):
     def test_logger_download(self):
         # Twenty records a reply line (102 lines), a line every 150 ms, about what a 200-byte
         # line takes at 19200 baud: the download takes about 15 seconds. No reading lines:
-        # the logger alone talks. (The receive callback empties the port's queue after each
-        # line, so a line that comes while the program is busy with the one before is lost
-        # and the download never completes; lines 5 to 50 ms apart lose some now and then.)
+        # the logger alone talks. (Lines sent back to back: journey_receive.)
         sim = self.start_sim("--records", RECORDS, "--sensor", 3, "--rate", RATE, "--per-line", 20,
                              "--gap", 150, "--interval", 0, "--id", "ROOM7")
         self.write_ports()

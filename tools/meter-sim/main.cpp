@@ -82,6 +82,8 @@ Options:
   --per-line N      record replies per line, 1 to 20 (default 1)
   --gap MS          milliseconds between reply lines (default 50)
   --realtime        D starts and stops real-time values instead of a download
+  --split MS        each reading line follows a blank line and goes out in two
+                    halves, MS milliseconds apart (a line cut in the middle)
   --link PATH       keep a symbolic link PATH to the current slave end; it follows
                     the device across an unplug and plug (map PATH in comports.ini)
   --help            this text
@@ -109,6 +111,7 @@ struct Options {
   int perLine = 1;
   int gapMs = 50;
   bool realtime = false;
+  int splitMs = -1;  // below 0: reading lines go out whole
   std::string link;
 };
 
@@ -295,7 +298,14 @@ class Session {
 
   // Sends what is due; returns the milliseconds until the next thing is due.
   int sendDue() {
+    // What the line has not taken yet goes first; nothing new joins it meanwhile.
+    if (!flush()) return 1;
     const auto now = Clock::now();
+    if (!secondHalf_.empty()) {
+      if (now < secondHalfDue_) return msUntil(secondHalfDue_);
+      sendRaw(secondHalf_ + "\r");
+      secondHalf_.clear();
+    }
     if (!replies_.empty()) {
       if (now >= nextReply_) {
         send(replies_.front());
@@ -305,17 +315,27 @@ class Session {
       return replies_.empty() ? 0 : msUntil(nextReply_);
     }
     if (opt_.intervalMs > 0 && now >= nextReading_) {
-      send(meter_.readingLine(readingCount_++));
+      const std::string line = meter_.readingLine(readingCount_++);
+      if (opt_.splitMs >= 0) {
+        sendRaw("\r" + line.substr(0, line.size() / 2));
+        secondHalf_ = line.substr(line.size() / 2);
+        secondHalfDue_ = now + Ms(opt_.splitMs);
+      } else {
+        send(line);
+      }
       if (streaming_) queue(meter_.realtimeReply(realtimeCount_++), Ms(opt_.intervalMs / 2));
       nextReading_ = now + Ms(opt_.intervalMs);
     }
     if (!replies_.empty()) return msUntil(nextReply_);
+    if (!secondHalf_.empty()) return msUntil(secondHalfDue_);
     return opt_.intervalMs > 0 ? msUntil(nextReading_) : 100;
   }
 
   void dropPending() {
     replies_.clear();
     pending_.clear();
+    outbox_.clear();
+    secondHalf_.clear();
   }
 
  private:
@@ -363,12 +383,40 @@ class Session {
     replies_.push_back(line);
   }
 
-  void send(const std::string& line) const {
+  // Lines wait in the outbox while the pseudo-terminal is full (its reader is slow), so
+  // lines sent back to back (--gap 0) arrive whole and in order. Nobody reading for long
+  // and the outbox full: a new line is lost, as on a real cable.
+  void send(const std::string& line) { sendRaw(line + "\r"); }
+
+  void sendRaw(const std::string& bytes) {
     if (term_.master < 0) return;
-    const std::string bytes = line + "\r";
-    // Nobody reading and the line full: the line is lost, as on a real cable.
-    if (write(term_.master, bytes.data(), bytes.size()) < 0) return;
+    if (outbox_.size() + bytes.size() > outboxMax) return;
+    outbox_ += bytes;
+    flush();
   }
+
+  // True when the outbox is empty.
+  bool flush() {
+    if (term_.master < 0) {
+      outbox_.clear();
+      return true;
+    }
+    while (!outbox_.empty()) {
+      const ssize_t n = write(term_.master, outbox_.data(), outbox_.size());
+      if (n <= 0) return false;
+      outbox_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+ public:
+  bool sending() const { return !outbox_.empty(); }
+
+ private:
+  static constexpr std::size_t outboxMax = 1 << 16;
+  std::string outbox_;
+  std::string secondHalf_;  // --split: the rest of a reading line, due at secondHalfDue_
+  Clock::time_point secondHalfDue_;
 
   static int msUntil(Clock::time_point t) {
     const auto left = std::chrono::duration_cast<Ms>(t - Clock::now()).count();
@@ -456,6 +504,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
       if (!number(1, 20, o.perLine)) return false;
     } else if (a == "--gap") {
       if (!number(0, 60000, o.gapMs)) return false;
+    } else if (a == "--split") {
+      if (!number(0, 60000, o.splitMs)) return false;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--link") {
@@ -518,7 +568,7 @@ int main(int argc, char** argv) {
     }
 
     const int wait = term.master >= 0 ? session.sendDue() : 100;
-    pollfd pfd{term.master, POLLIN, 0};
+    pollfd pfd{term.master, static_cast<short>(POLLIN | (session.sending() ? POLLOUT : 0)), 0};
     const int ready = poll(&pfd, term.master >= 0 ? 1 : 0, std::min(wait, 100));
     if (ready > 0 && (pfd.revents & POLLIN)) {
       char buf[256];

@@ -4,6 +4,7 @@
 
 #include "platform/ui/core.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,12 @@ struct ClockState {
   long long manualSeconds = 0;
 };
 ClockState clockState;
+
+struct TimerState {
+  bool manual = false;
+  double manualSeconds = 0.0;
+};
+TimerState timerState;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1-12), and back.
 long long daysFromCivil(long long y, long long m, long long d) {
@@ -166,3 +173,22 @@ int MakePathname(const char* directory, const char* fileName, char* path, std::s
     joined = dir + "/" + (fileName ? fileName : "");
   return copyCut(joined, path, capacity);
 }
+
+double Timer() {
+  if (timerState.manual) return timerState.manualSeconds;
+  using Steady = std::chrono::steady_clock;
+  static const Steady::time_point start = Steady::now();
+  return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+namespace vclock {
+void setManualTimer(double seconds) {
+  timerState.manual = true;
+  timerState.manualSeconds = seconds;
+}
+void advanceTimer(double seconds) {
+  if (!timerState.manual) setManualTimer(Timer());
+  timerState.manualSeconds += seconds;
+}
+void useRealTimer() { timerState.manual = false; }
+}  // namespace vclock

@@ -21,10 +21,18 @@ template <std::size_t N> int GetProjectDir(char (&d)[N]) { return GetProjectDir(
 int MakePathname(const char* directory, const char* fileName, char* path, std::size_t capacity);
 template <std::size_t N> int MakePathname(const char* d, const char* f, char (&p)[N]) { return MakePathname(d, f, p, N); }
 
+// Seconds on a steady clock since its first use (never goes back, ignores the PC clock's
+// changes): for measuring waits. Tests may drive it by hand (vclock::setManualTimer).
+double Timer();
+
 namespace vclock {
 // Local broken-down time now: the real clock, or the manual time a test set.
 std::tm now();
 void setManual(const std::tm& t);   // from now on the clock stands at t
 void advanceManual(int seconds);    // moves the manual clock on
 void useRealClock();
+// Timer(): from now on it stands at `seconds` and moves only with advanceTimer.
+void setManualTimer(double seconds);
+void advanceTimer(double seconds);
+void useRealTimer();
 }  // namespace vclock

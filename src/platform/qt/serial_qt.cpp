@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -182,6 +183,20 @@ class QtSerialDevice final : public vserial::Device {
 }  // namespace
 
 void installQtSerial() {
+  // Posted calls of the serial core run from the event loop on one single-shot timer,
+  // re-armed for the earliest call that is due.
+  static QTimer* wake = nullptr;
+  if (!wake) {
+    wake = new QTimer;
+    wake->setSingleShot(true);
+    wake->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wake, &QTimer::timeout, wake, [] { vserial::runPostedCalls(); });
+  }
+  vserial::setWakeHook([](double seconds) {
+    if (!wake) return;
+    const double ms = std::ceil(seconds * 1000.0);
+    wake->start(ms > 3.6e6 ? 3600000 : static_cast<int>(ms));
+  });
   vserial::setDeviceFactory([](int, const std::string& path) -> std::unique_ptr<vserial::Device> {
     if (path.empty()) return nullptr;
     return std::make_unique<QtSerialDevice>(path);
@@ -191,6 +206,9 @@ void installQtSerial() {
     cleanupAdded = true;
     // Ports must close while Qt still runs; the application's end is the last chance.
     qAddPostRoutine([] {
+      vserial::setWakeHook(nullptr);
+      delete wake;
+      wake = nullptr;
       vserial::reset();
       cleanupAdded = false;
     });

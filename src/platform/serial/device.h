@@ -9,9 +9,16 @@
 // bytes to the core with vserial::received() from that thread (the Qt device does it from
 // readyRead), and the core raises the receive callback before received() returns: one
 // call for each arrival of the event character (bytes beyond the input queue's room are
-// dropped, the event character among them still counts as an arrival, so a full queue is
-// always read and emptied). A callback never runs inside another callback of its port:
-// arrivals meanwhile are delivered, in order, once it returns.
+// kept behind it, in order, and move in as reads make room; only beyond a megabyte are they
+// dropped). A callback never runs inside another callback of its port: arrivals meanwhile
+// are delivered, in order, once it returns.
+//
+// Posted calls (PostComCallback) need the event loop: a backend installs a wake hook,
+// which the core calls with the seconds until the earliest posted call is due; the backend
+// then calls runPostedCalls() from its event loop about that much later (a later hook call
+// replaces the earlier request). Without a hook (tests) posted calls wait until the test
+// calls runPostedCalls(); they are due by Timer() (platform/clock/utility.h), which tests
+// can drive by hand.
 //
 // Test hooks:
 //   vserial::setDeviceFactory(f)        every later open asks f for its device
@@ -77,6 +84,11 @@ void setDeviceFactory(DeviceFactory factory);
 void received(Device* from, const char* data, std::size_t count);
 void discardReceived(Device* from);  // empties its port's input queue (after a reconnect)
 void outputRoom(Device* from);       // it can take bytes again: the output queue is sent on
+
+// The event loop's side of posted calls (see the top of this file).
+void setWakeHook(std::function<void(double seconds)> hook);
+int runPostedCalls();                  // runs every posted call that is due; how many ran
+bool hasPostedCall(int portNumber);
 
 // Test hooks (see the top of this file). injectReceived returns false when the port is
 // not open.

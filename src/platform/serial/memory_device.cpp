@@ -39,6 +39,10 @@ class MemoryDevice final : public Device {
     m.written.append(data, count);
     return static_cast<long>(count);
   }
+  bool waitForInput(double) override {
+    ++table()[number_].inputWaits;
+    return false;
+  }
   void discardInput() override { ++table()[number_].inputDiscards; }
   void discardOutput() override { ++table()[number_].outputDiscards; }
   bool connected() const override { return !table()[number_].unplugged; }

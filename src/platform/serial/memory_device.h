@@ -33,6 +33,7 @@ struct MemoryPort {
   std::string devicePath;   // what the number mapped to at the last open
   std::string written;      // every byte the device took, in order
   int inputDiscards = 0;    // FlushInQ calls that reached the device
+  int inputWaits = 0;       // reads that waited for more input (they return at once here)
   int outputDiscards = 0;
 };
 

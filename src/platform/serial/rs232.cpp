@@ -5,6 +5,8 @@
 
 #include "platform/serial/device.h"
 
+#include "platform/clock/utility.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,6 +30,12 @@ constexpr std::size_t defaultQueueSize = 512;
 constexpr int smallestQueueSize = 30;
 constexpr int largestQueueSize = 1 << 20;
 constexpr double defaultTimeout = 5.0;
+// Bytes that arrive while the input queue is full wait behind it, as in a driver's
+// buffer, up to this much; only beyond it are they dropped.
+constexpr std::size_t backlogMax = std::size_t{1} << 20;
+// A posted call that is due while its port's callback runs (a modal popup inside it) is
+// tried again this much later.
+constexpr double busyRetrySeconds = 0.01;
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,6 +46,15 @@ struct Port {
   std::string devicePath;
   std::size_t inCapacity = defaultQueueSize, outCapacity = defaultQueueSize;
   std::string inQueue, outQueue;  // never longer than their capacities
+  // Received behind a full input queue, in order: backlog from backlogHead on (the head
+  // moves as bytes go into the queue, so a long backlog is not moved for every read).
+  std::string backlog;
+  std::size_t backlogHead = 0;
+  std::size_t backlogSize() const { return backlog.size() - backlogHead; }
+  void clearBacklog() {
+    backlog.clear();
+    backlogHead = 0;
+  }
   double timeout = defaultTimeout;
   ComCallbackPtr callback = nullptr;
   int eventMask = 0, notifyCount = 0, eventChar = 0;
@@ -46,6 +63,10 @@ struct Port {
   bool pendingReceive = false;        // "characters received" not yet called back
   bool delivering = false;            // a callback of this port is running
   bool reading = false;               // ComRdTerm is waiting on the device
+  // The call PostComCallback asked for: due at postedAt (Timer() seconds).
+  ComCallbackPtr posted = nullptr;
+  void* postedData = nullptr;
+  double postedAt = 0.0;
 };
 
 struct SerialCore {
@@ -57,6 +78,7 @@ struct SerialCore {
   std::string unknownText;
   int deviceCallDepth = 0;    // calls into a device (or from one) on the stack
   std::vector<std::unique_ptr<Device>> retired;  // closed while such a call was running
+  std::function<void(double)> wakeHook;          // asks the event loop for runPostedCalls()
 };
 // Kept for the whole run (never destroyed), so that no device outlives what it refers to
 // during the program's exit.
@@ -114,7 +136,10 @@ void closePort(Port& p) {
   }
   p.devicePath.clear();
   p.inQueue.clear();
+  p.clearBacklog();
   p.outQueue.clear();
+  p.posted = nullptr;
+  p.postedData = nullptr;
   p.callback = nullptr;
   p.eventMask = p.notifyCount = p.eventChar = 0;
   p.callbackData = nullptr;
@@ -153,11 +178,31 @@ bool sendQueued(Port& p) {
   return true;
 }
 
-// Bytes arrived: keep what fits, count the arrivals the callback wants to hear of.
+// Moves what fits of the backlog into the input queue (after a read made room).
+void refill(Port& p) {
+  if (p.backlogSize() == 0) return;
+  const std::size_t room = p.inCapacity - std::min(p.inCapacity, p.inQueue.size());
+  const std::size_t take = std::min(room, p.backlogSize());
+  p.inQueue.append(p.backlog, p.backlogHead, take);
+  p.backlogHead += take;
+  if (p.backlogSize() == 0) {
+    p.clearBacklog();
+  } else if (p.backlogHead >= p.backlog.size() / 2) {
+    p.backlog.erase(0, p.backlogHead);  // moves what is left at most once per half
+    p.backlogHead = 0;
+  }
+}
+
+// Bytes arrived: queue what fits, keep the rest behind the queue, count the arrivals the
+// callback wants to hear of.
 void appendReceived(Port& p, const char* data, std::size_t count) {
   if (!data || count == 0) return;
-  const std::size_t room = p.inCapacity - std::min(p.inCapacity, p.inQueue.size());
-  p.inQueue.append(data, std::min(room, count));
+  refill(p);
+  const std::size_t room = p.backlogSize() == 0 ? p.inCapacity - std::min(p.inCapacity, p.inQueue.size()) : 0;
+  const std::size_t queued = std::min(room, count);
+  p.inQueue.append(data, queued);
+  const std::size_t kept = std::min(count - queued, backlogMax - std::min(backlogMax, p.backlogSize()));
+  p.backlog.append(data + queued, kept);
   if (!p.callback) return;
   if (p.eventMask & comEvt::eventChar) {
     const char ev = static_cast<char>(p.eventChar);
@@ -190,6 +235,19 @@ void deliver(Port& p) {
   }
   // A port closed (and maybe reopened) inside the callback has reset this flag itself.
   if (p.generation == generation) p.delivering = false;
+}
+
+// Asks the event loop to come back when the earliest posted call is due.
+void armWakeHook() {
+  if (!core().wakeHook) return;
+  bool any = false;
+  double earliest = 0.0;
+  for (const Port& p : core().ports) {
+    if (!p.open || !p.posted) continue;
+    if (!any || p.postedAt < earliest) earliest = p.postedAt;
+    any = true;
+  }
+  if (any) core().wakeHook(std::max(0.0, earliest - Timer()));
 }
 
 std::string openFailureText(int portNumber, const std::string& path, const OpenResult& r) {
@@ -229,7 +287,10 @@ void received(Device* from, const char* data, std::size_t count) {
 }
 
 void discardReceived(Device* from) {
-  if (Port* p = portOf(from)) p->inQueue.clear();
+  if (Port* p = portOf(from)) {
+    p->inQueue.clear();
+    p->clearBacklog();
+  }
 }
 
 void outputRoom(Device* from) {
@@ -243,6 +304,43 @@ bool injectReceived(int portNumber, std::string_view bytes) {
   appendReceived(p, bytes.data(), bytes.size());
   deliver(p);
   return true;
+}
+
+void setWakeHook(std::function<void(double)> hook) {
+  core().wakeHook = std::move(hook);
+  armWakeHook();
+}
+
+int runPostedCalls() {
+  const double now = Timer();
+  int ran = 0;
+  for (int n = 1; n <= maxPortNumber; ++n) {
+    Port& p = core().ports[n];
+    if (!p.open || !p.posted || p.postedAt > now) continue;
+    if (p.delivering || p.reading) {
+      p.postedAt = now + busyRetrySeconds;
+      continue;
+    }
+    const ComCallbackPtr call = p.posted;
+    void* data = p.postedData;
+    p.posted = nullptr;
+    p.postedData = nullptr;
+    DeviceCall guard;
+    const unsigned generation = p.generation;
+    p.delivering = true;
+    ++ran;
+    call(n, 0, data);
+    if (p.generation == generation) {
+      p.delivering = false;
+      deliver(p);  // what arrived meanwhile
+    }
+  }
+  armWakeHook();
+  return ran;
+}
+
+bool hasPostedCall(int portNumber) {
+  return checkOpen(portNumber) == 0 && core().ports[portNumber].posted != nullptr;
 }
 
 void reset() {
@@ -332,6 +430,7 @@ int FlushInQ(int portNumber) {
   if (const int e = checkOpen(portNumber)) return status(e);
   Port& p = core().ports[portNumber];
   p.inQueue.clear();
+  p.clearBacklog();
   DeviceCall call;
   p.device->discardInput();
   return status(0);
@@ -402,12 +501,14 @@ int ComRdTerm(int portNumber, char* buffer, std::size_t count, int terminationBy
       if (at != std::string::npos && at < window) {
         p.inQueue.copy(buffer + stored, at);
         p.inQueue.erase(0, at + 1);
+        refill(p);
         stored += at;
         status(0);
         return static_cast<int>(stored);
       }
       p.inQueue.copy(buffer + stored, window);
       p.inQueue.erase(0, window);
+      refill(p);
       stored += window;
       continue;
     }
@@ -472,6 +573,23 @@ int ComWrt(int portNumber, const char* buffer, std::size_t count) {
 }
 
 int ReturnRS232Err() { return core().lastStatus; }
+
+/// PostComCallback: calls `callback` (port, event mask 0, `callbackData`) once from the
+/// event loop, `delaySeconds` from now (0: as soon as the loop is free), never inside a
+/// callback of the port. A port holds one posted call: posting again keeps the earlier
+/// time and the newer callback. Closing the port drops it.
+int PostComCallback(int portNumber, double delaySeconds, ComCallbackPtr callback, void* callbackData) {
+  if (const int e = checkOpen(portNumber)) return status(e);
+  if (!callback || !(delaySeconds >= 0.0) || !std::isfinite(delaySeconds))
+    return status(rs232Err::invalidParameter);
+  Port& p = core().ports[portNumber];
+  const double at = Timer() + delaySeconds;
+  if (!p.posted || at < p.postedAt) p.postedAt = at;
+  p.posted = callback;
+  p.postedData = callbackData;
+  armWakeHook();
+  return status(0);
+}
 
 /// GetRS232ErrorString: the text of an error code; for the code of the last failed open,
 /// the text of that failure (port, device, the system's reason and what to do).

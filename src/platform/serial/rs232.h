@@ -48,3 +48,8 @@ int GetOutQLen(int portNumber);
 // The status of the last serial call: 0, or the negative error it ended with (a read or
 // write that ran into the time-out returns its byte count and leaves rs232Err::timeout here).
 int ReturnRS232Err();
+// Calls `callback` (port, event mask 0, callbackData) once from the event loop after
+// `delaySeconds` (0: as soon as the loop is free), never inside a callback of the port. One
+// posted call per port: posting again keeps the earlier time and the newer callback;
+// closing the port drops it. Returns 0 or a negative error.
+int PostComCallback(int portNumber, double delaySeconds, ComCallbackPtr callback, void* callbackData);

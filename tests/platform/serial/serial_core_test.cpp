@@ -1,12 +1,14 @@
 // The serial core with in-memory devices: ports, queues, the receive callback, reads,
 // writes and error texts.
 
+#include "platform/clock/utility.h"
 #include "platform/serial/device.h"
 #include "platform/serial/memory_device.h"
 #include "platform/serial/rs232.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -174,17 +176,30 @@ TEST_F(SerialCore, ErrorTextsForEveryCode) {
   EXPECT_NE(std::string(GetRS232ErrorString(-1234)).find("-1234"), std::string::npos);
 }
 
-TEST_F(SerialCore, InputQueueHoldsAtMostItsSizeAndDropsTheRest) {
+TEST_F(SerialCore, InputQueueHoldsAtMostItsSizeAndTheRestWaitsBehindIt) {
   ASSERT_EQ(openPort(3), 0);
   ports->feed(3, std::string(600, 'a'));
   EXPECT_EQ(GetInQLen(3), 512);
   ports->feed(3, "more");
   EXPECT_EQ(GetInQLen(3), 512);
   std::vector<char> buffer(700, '#');
-  EXPECT_EQ(ComRdTerm(3, buffer.data(), 700, 13), 512);
+  EXPECT_EQ(ComRdTerm(3, buffer.data(), 512, 13), 512);
   EXPECT_EQ(buffer[511], 'a');
   EXPECT_EQ(buffer[512], '#');
+  EXPECT_EQ(GetInQLen(3), 92) << "what waited behind the queue moved in";
+  EXPECT_EQ(ComRdTerm(3, buffer.data(), 700, 13), 92);
+  EXPECT_EQ(std::string(buffer.data() + 84, 8), "aaaamore");
   EXPECT_EQ(GetInQLen(3), 0);
+
+  // Behind the queue a megabyte waits; beyond that bytes are dropped.
+  const std::string chunk(1 << 16, 'b');
+  for (int k = 0; k < 20; ++k) ports->feed(3, chunk);
+  std::size_t total = 0;
+  for (int n; (n = GetInQLen(3)) > 0;) total += static_cast<std::size_t>(ComRdTerm(3, buffer.data(), static_cast<std::size_t>(n), 13));
+  EXPECT_EQ(total, 512u + (1u << 20));
+  ports->feed(3, std::string(600, 'c'));
+  EXPECT_EQ(FlushInQ(3), 0);
+  EXPECT_EQ(GetInQLen(3), 0) << "a flush drops what waits behind the queue too";
 }
 
 TEST_F(SerialCore, SmallQueueSizesMeanTheDefault) {
@@ -371,6 +386,56 @@ TEST_F(SerialCore, FlushInQEmptiesTheQueueAndTheDevice) {
   EXPECT_EQ(FlushInQ(3), 0);
   EXPECT_EQ(GetInQLen(3), 0);
   EXPECT_EQ((*ports)[3].inputDiscards, 1);
+}
+
+TEST_F(SerialCore, PostedCallsRunFromTheEventLoopWhenDue) {
+  vclock::setManualTimer(10.0);
+  std::vector<double> wakes;
+  vserial::setWakeHook([&](double s) { wakes.push_back(s); });
+  ASSERT_EQ(openPort(3), 0);
+  ASSERT_EQ(openPort(4), 0);
+  EXPECT_EQ(PostComCallback(5, 0.0, countingCallback, nullptr), rs232Err::portNotOpen);
+  EXPECT_EQ(PostComCallback(3, -1.0, countingCallback, nullptr), rs232Err::invalidParameter);
+  EXPECT_EQ(PostComCallback(3, 0.0, nullptr, nullptr), rs232Err::invalidParameter);
+
+  ASSERT_EQ(PostComCallback(3, 0.5, countingCallback, nullptr), 0);
+  ASSERT_EQ(PostComCallback(3, 2.0, countingCallback, nullptr), 0);  // the earlier time stays
+  ASSERT_EQ(wakes.size(), 2u);
+  EXPECT_DOUBLE_EQ(wakes.back(), 0.5);
+  vserial::runPostedCalls();
+  EXPECT_EQ(seen.calls, 0) << "not due yet";
+  vclock::advanceTimer(0.5);
+  vserial::runPostedCalls();
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.masks.back(), 0);
+  EXPECT_FALSE(vserial::hasPostedCall(3));
+  vserial::runPostedCalls();
+  EXPECT_EQ(seen.calls, 1) << "once";
+
+  // Closing the port drops its call; another port's call is not touched.
+  ASSERT_EQ(PostComCallback(3, 0.0, countingCallback, nullptr), 0);
+  ASSERT_EQ(PostComCallback(4, 0.0, countingCallback, nullptr), 0);
+  ASSERT_EQ(CloseCom(3), 0);
+  vserial::runPostedCalls();
+  EXPECT_EQ(seen.calls, 2);
+  EXPECT_FALSE(vserial::hasPostedCall(4));
+
+  // Never inside the port's own callback (a modal popup there runs the event loop).
+  ASSERT_EQ(InstallComCallback(4, comEvt::eventChar, 0, 13, readLineCallback, nullptr), 0);
+  seen.extra = [](int port) {
+    if (seen.calls == 3) {
+      PostComCallback(port, 0.0, countingCallback, nullptr);
+      vserial::runPostedCalls();
+    }
+  };
+  ports->feed(4, "x\r");
+  EXPECT_EQ(seen.calls, 3);
+  EXPECT_TRUE(vserial::hasPostedCall(4));
+  vclock::advanceTimer(1.0);
+  vserial::runPostedCalls();
+  EXPECT_EQ(seen.calls, 4);
+  vserial::setWakeHook(nullptr);
+  vclock::useRealTimer();
 }
 
 TEST_F(SerialCore, InjectingIntoAClosedPortIsRefused) {
