@@ -50,7 +50,7 @@ const std::vector<SettingsCase> settingsCases = {
     {"CR line ends", "[General]\rLanguage File = cr.lng\r[TableProcess]\rx=1\r", {}, 0, 0,
      "cr.lng", 0},
     {"byte-order mark before [General]",
-     "\xef\xbb\xbf[General]\r\nLanguage File = Deutsch.lng\r\n[TableProcess]\r\ndefaultHumidityLow = 3\r\n", {}, 2, 0,
+     "\xef\xbb\xbf[General]\r\nLanguage File = Deutsch.lng\r\n[TableProcess]\r\ndefaultHumidityLow = 3\r\n", {}, 0, 0,
      "Deutsch.lng", 3},
 };
 

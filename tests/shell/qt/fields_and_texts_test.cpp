@@ -15,6 +15,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,8 +68,25 @@ class QtFields : public ::testing::Test {
       if (std::string(f.name) == "sChartOffsetCallBack") f.control = recordOffset;
     RegisterExternalFunctions(callbacks);
     offsetEvents.clear();
+    // A popup would wait for the user: any that comes is noted and closed.
+    popups.clear();
+    closer = std::make_unique<QTimer>();
+    QObject::connect(closer.get(), &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        popups.push_back((dialog->windowTitle() + ": " + (box ? box->text() : QString())).toStdString());
+        dialog->reject();
+      }
+    });
+    closer->start(20);
+    // The shipped settings and language files, as start-up reads them.
+    localInit();
+    localized();
+    localMainWindow();
   }
   void TearDown() override {
+    closer.reset();
+    EXPECT_TRUE(popups.empty()) << popups.front();
     vp::resetPrinting();
     vp::resetUserInterface();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -97,6 +116,8 @@ class QtFields : public ::testing::Test {
   }
 
   std::vector<ExternalFunction> callbacks;
+  std::vector<std::string> popups;
+  std::unique_ptr<QTimer> closer;
 };
 
 TEST_F(QtFields, ChartOffsetKeepsWhatWasTypedHoweverTheEditEnds) {
@@ -189,16 +210,6 @@ TEST_P(QtGermanTexts, ReadTheSameOnTheScreenAndOnPaper) {
       << "[Others]\nRecords = " << records << "\nRate = Rate\nUnit = Einheit\n"
       << "[CommSetWindow]\nPortNo = Anschluss\n";
   useProject(dir);
-  // A popup would wait for the user: any that comes is noted and closed.
-  std::vector<std::string> popups;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&popups] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      popups.push_back(box->text().toStdString());
-      box->done(QMessageBox::Ok);
-    }
-  });
-  closer.start(20);
 
   panels.mainPanel = LoadPanel(0, "Vetra.uir", 1);
   panels.comPanel = LoadPanel(0, "Vetra.uir", 4);
@@ -208,7 +219,6 @@ TEST_P(QtGermanTexts, ReadTheSameOnTheScreenAndOnPaper) {
   localized();
   localMainWindow();
   localCommSetWindow();
-  EXPECT_TRUE(popups.empty()) << (popups.empty() ? "" : popups[0]);
   meterState.eLength = 120;
   meterState.eSampleRate = 10;
   meterState.eUnit = 'M';
