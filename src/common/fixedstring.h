@@ -1,5 +1,6 @@
-// A text of bounded length stored in place: every write is cut to the capacity and the
-// text always stays NUL-terminated, so no copy can run past its end.
+// A text of bounded length stored in place: every write is cut to the capacity (before a
+// UTF-8 letter that does not fit whole) and the text always stays NUL-terminated, so no
+// copy can run past its end.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include "common/utf8.h"
 
 template <std::size_t Capacity>
 class FixedString {
@@ -19,12 +22,12 @@ class FixedString {
   FixedString& operator=(const char* s) { assign(s ? std::string_view(s) : std::string_view()); return *this; }
 
   void assign(std::string_view s) {
-    len_ = std::min(s.size(), Capacity);
+    len_ = utf8::cutLength(s, Capacity);
     if (len_ > 0) std::memmove(buf_.data(), s.data(), len_);  // memmove: s may point into this buffer
     buf_[len_] = '\0';
   }
   void append(std::string_view s) {
-    std::size_t n = std::min(s.size(), Capacity - len_);
+    std::size_t n = utf8::cutLength(s, Capacity - len_);
     if (n > 0) std::memmove(buf_.data() + len_, s.data(), n);
     len_ += n;
     buf_[len_] = '\0';

@@ -1,6 +1,7 @@
 // The two print commands of the main window.
 #include "exports/printwindow.h"
 
+#include "common/utf8.h"
 #include "link/reply.h"
 #include "platform/ui/print.h"
 #include "platform/ui/userint.h"
@@ -45,7 +46,7 @@ int cPrintWindowCallBack(int, int, int event, void*, int, int) {
 void formatPrintTitle(char* buffer, std::size_t capacity) {
   if (!buffer || capacity == 0) return;
   if (!meterState.eId.empty())
-    std::snprintf(buffer, capacity, "%s: ID1=%s ", languageTexts.wStatistic.c_str(), meterState.eId.c_str());
+    utf8::formatCut(buffer, capacity, "%s: ID1=%s ", languageTexts.wStatistic.c_str(), meterState.eId.c_str());
   else
-    std::snprintf(buffer, capacity, "%s: FILE= %s", languageTexts.wStatistic.c_str(), recordFiles.filePath.c_str());
+    utf8::formatCut(buffer, capacity, "%s: FILE= %s", languageTexts.wStatistic.c_str(), recordFiles.filePath.c_str());
 }

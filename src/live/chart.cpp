@@ -1,6 +1,7 @@
 #include "live/chart.h"
 
 #include "common/numeric.h"
+#include "common/utf8.h"
 #include "exports/panelpng.h"
 #include "link/link.h"
 #include "link/logger.h"
@@ -26,7 +27,7 @@ constexpr std::size_t kReadoutCap = 24;
 template <class... Args>
 void showFormatted(int control, const char* fmt, Args... args) {
   char buf[kReadoutCap];
-  std::snprintf(buf, sizeof buf, fmt, args...);
+  utf8::formatCut(buf, sizeof buf, fmt, args...);
   SetCtrlVal(panels.mainPanel, control, buf);
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "live/display.h"
 
+#include "common/utf8.h"
 #include "link/reply.h"
 #include "live/reading.h"
 #include "live/store.h"
@@ -23,12 +24,12 @@ constexpr std::size_t kReadingTextCap = 20 + 1;
 
 std::string format(const char* fmt, double v) {
   char buf[kReadingTextCap];
-  std::snprintf(buf, sizeof buf, fmt, v);
+  utf8::formatCut(buf, sizeof buf, fmt, v);
   return buf;
 }
 std::string format(const char* fmt, double v, const char* s) {
   char buf[kReadingTextCap];
-  std::snprintf(buf, sizeof buf, fmt, v, s);
+  utf8::formatCut(buf, sizeof buf, fmt, v, s);
   return buf;
 }
 }  // namespace

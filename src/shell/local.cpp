@@ -3,9 +3,11 @@
 // Every reader makes one INI object, reads its file, fills what it finds and releases the
 // object on every path (IniSession). A key that is missing, or whose value is the empty
 // text, leaves its target as it was: the start value, an empty buffer, or the resource
-// file's text on the panel. Values longer than a buffer are cut to its capacity.
+// file's text on the panel. Values longer than a buffer are cut to its capacity, before a
+// UTF-8 letter that does not fit whole.
 #include "shell/local.h"
 
+#include "common/utf8.h"
 #include "platform/clock/utility.h"
 #include "platform/fileio/strings.h"
 #include "platform/ui/userint.h"
@@ -13,6 +15,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 LocalSettings sLocal;
 LanguageTexts languageTexts;
@@ -27,9 +31,9 @@ void resetLocal() {
 
 void saveString(const char* source, char* destination, std::size_t capacity) {
   if (!destination || capacity == 0) return;
-  std::size_t n = 0;
-  if (source)
-    while (n + 1 < capacity && source[n] != '\0') ++n;
+  // Up to three bytes past the capacity tell whether the cut falls inside a letter.
+  const std::string_view text = source ? std::string_view(source, strnlen(source, capacity + 3)) : std::string_view();
+  const std::size_t n = utf8::cutLength(text, capacity - 1);
   for (std::size_t i = 0; i < n; ++i) destination[i] = source[i];
   destination[n] = '\0';
 }

@@ -2,6 +2,7 @@
 // the program's folder and path names.
 #include "platform/clock/utility.h"
 
+#include "common/utf8.h"
 #include "platform/ui/core.h"
 
 #include <chrono>
@@ -83,7 +84,7 @@ std::tm fromSeconds(long long s) {
 // Copies text into a buffer of the given capacity, cut to fit; 0, or -1 when cut.
 int copyCut(const std::string& text, char* out, std::size_t capacity) {
   if (!out || capacity == 0) return -1;
-  const std::size_t n = text.size() < capacity ? text.size() : capacity - 1;
+  const std::size_t n = utf8::cutLength(text, capacity - 1);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return n == text.size() ? 0 : -1;

@@ -6,6 +6,7 @@
 // and to note a write's result, never while it writes a file.
 #include "platform/excel/excelreport.h"
 
+#include "common/utf8.h"
 #include "platform/excel/excelmodel.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/table.h"
@@ -1050,46 +1051,29 @@ double nextWriteTime(const WriteTiming& t, double firstChange, double lastChange
 std::string cellText(const char* text) {
   std::string out;
   if (!text) return out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  // Decoded as the screen and the printer decode it, then what a cell does not take is
+  // dropped: control characters other than tab and line feed, C1 controls, U+FFFE, U+FFFF.
+  const std::string utf = utf8::decode(text);
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf[k]); };
   int chars = 0;
-  auto latin1 = [&](unsigned char b) {
-    out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-    out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-  };
-  while (*p && chars < 32767) {
-    const unsigned char b = *p;
+  for (std::size_t i = 0; i < utf.size() && chars < 32767;) {
+    const unsigned char b = byte(i);
     if (b < 0x80) {
-      if ((b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n') out.push_back(static_cast<char>(b));
-      else --chars;
-      ++p;
+      if ((b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n') {
+        out.push_back(static_cast<char>(b));
+        ++chars;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t len = std::max<std::size_t>(utf8::letterLength(utf, i), 1);  // valid: never 0
+    const bool c1 = b == 0xC2 && byte(i + 1) < 0xA0;
+    const bool nonCharacter = len == 3 && b == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE;
+    if (!c1 && !nonCharacter) {
+      out.append(utf, i, len);
       ++chars;
-      continue;
     }
-    // A well-formed UTF-8 sequence of a character XML allows, else the byte as Latin-1.
-    int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len != 0;
-    for (int i = 1; ok && i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (ok) {
-      const uint32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-      if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
-    }
-    if (ok && (cp == 0xFFFE || cp == 0xFFFF || (cp >= 0x80 && cp <= 0x9F))) {
-      p += len;  // a character XML or a cell does not take: dropped
-      continue;
-    }
-    if (ok) {
-      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
-      p += len;
-    } else {
-      if (b >= 0xA0) latin1(b);
-      else --chars;  // C1 control bytes are dropped like the C0 ones
-      ++p;
-    }
-    ++chars;
+    i += len;
   }
   return out;
 }

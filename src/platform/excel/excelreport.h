@@ -173,7 +173,7 @@ struct WriteTiming {
 };
 double nextWriteTime(const WriteTiming& t, double firstChange, double lastChange,
                      double lastWriteEnd, double lastWriteDuration);
-// A text made fit for a cell: valid UTF-8 (bytes that are not UTF-8 taken as Latin-1),
+// A text made fit for a cell: valid UTF-8 (a text that is not UTF-8 taken as Latin-1),
 // control characters other than tab and line feed dropped, at most 32,767 characters.
 std::string cellText(const char* text);
 }  // namespace excelRpt

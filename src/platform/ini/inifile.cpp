@@ -2,12 +2,15 @@
 // look-ups from memory. See inifile.h for the syntax.
 #include "platform/ini/inifile.h"
 
+#include "common/utf8.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,21 +114,22 @@ int readFile(IniObject& ini, const char* path) {
     std::fclose(f);
     return iniErr::fileNotFound;
   }
+  // A line keeps up to three bytes past its limit until it ends, so that the cut can go
+  // before a UTF-8 letter that does not fit whole.
+  constexpr std::size_t kept = maxLineLength + 3;
   std::string line;
-  line.reserve(maxLineLength);
+  line.reserve(kept);
   bool cut = false;  // a NUL or the length limit ended the readable part of the line
   bool lastWasCr = false;
-  char buf[4096];
-  std::size_t n;
-  bool readError = false;
   auto endLine = [&] {
+    line.resize(utf8::cutLength(line, maxLineLength));
     parseLine(ini, line);
     line.clear();
     cut = false;
   };
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+  auto feed = [&](const char* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-      char c = buf[i];
+      char c = bytes[i];
       if (c == '\n') {
         if (!lastWasCr) endLine();  // CR LF ends one line, not two
         lastWasCr = false;
@@ -138,14 +142,20 @@ int readFile(IniObject& ini, const char* path) {
       }
       lastWasCr = false;
       if (cut) continue;
-      if (c == '\0' || line.size() >= maxLineLength) {
+      if (c == '\0' || line.size() >= kept) {
         cut = true;
         continue;
       }
       line.push_back(c);
     }
-  }
-  if (std::ferror(f)) readError = true;
+  };
+  char buf[4096];
+  // Editors may put a UTF-8 byte-order mark before the first line: it is no text.
+  std::size_t n = std::fread(buf, 1, 3, f);
+  if (n == 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) n = 0;
+  feed(buf, n);
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) feed(buf, n);
+  const bool readError = std::ferror(f) != 0;
   std::fclose(f);
   if (readError) return iniErr::fileNotFound;
   if (!line.empty()) endLine();  // a last line without a line end

@@ -1,8 +1,10 @@
 // INI-file reader of our run-time engine (read-only use).
 //
 // Accepted syntax, the same for the settings file and the language files:
-//   - lines end at LF, CR LF or a lone CR; a line longer than 255 characters is read as its
-//     first 255 characters; a NUL byte ends the readable part of its line;
+//   - a UTF-8 byte-order mark at the start of the file is skipped;
+//   - lines end at LF, CR LF or a lone CR; a line longer than 255 bytes is read as its
+//     first 255 (fewer where a UTF-8 letter would be split: the cut goes before it); a NUL
+//     byte ends the readable part of its line;
 //   - blanks are the space and the tab;
 //   - a line whose first non-blank character is ';' is a comment;
 //   - a line "[" name "]" (blanks around it allowed) starts the section of that name; blanks

@@ -1,6 +1,7 @@
 // The graph control drawn with QCustomPlot, following its GraphModel as it changes.
 #include "platform/qt/graph_view.h"
 
+#include "platform/qt/text_qt.h"
 #include "platform/ui/graph.h"
 
 #include <qcustomplot.h>
@@ -176,7 +177,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       t->position->setType(QCPItemPosition::ptPlotCoords);
       t->position->setCoords(s.xs[0], s.ys[0]);
       t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-      t->setText(QString::fromUtf8(s.text.data(), static_cast<int>(s.text.size())));
+      t->setText(vpqt::programText(s.text));
       t->setColor(readableOnPlot(toColor(s.colour)));
       t->setPen(Qt::NoPen);
       if (!(s.textBgColour & 0x1000000)) t->setBrush(QBrush(toColor(s.textBgColour)));
@@ -233,15 +234,15 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     const GM::Axis& t = model_.xAxis(GM::top);
     bottomTicker_->configure(b.offset, b.gain, model_.xShowsTime(GM::bottom));
     topTicker_->configure(t.offset, t.gain, model_.xShowsTime(GM::top));
-    xAxis->setLabel(QString::fromUtf8(b.name.c_str()));
-    xAxis2->setLabel(QString::fromUtf8(t.name.c_str()));
+    xAxis->setLabel(vpqt::programText(b.name));
+    xAxis2->setLabel(vpqt::programText(t.name));
     xAxis->setVisible(b.visible);
     xAxis2->setVisible(t.visible);
     xAxis2->setTickLabels(t.visible);
     for (GM::YAxis a : {GM::left, GM::right}) {
       QCPAxis* ax = yOf(a);
       const GM::Axis& y = model_.yAxis(a);
-      ax->setLabel(QString::fromUtf8(y.name.c_str()));
+      ax->setLabel(vpqt::programText(y.name));
       ax->setVisible(y.visible);
       ax->setTickLabels(y.visible);
       if (y.precision >= 0) {

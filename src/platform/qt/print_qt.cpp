@@ -4,6 +4,7 @@
 #include "platform/qt/print_qt.h"
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/text_qt.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,7 +17,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,12 +28,10 @@ namespace {
 
 bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// Bytes of the program's texts: UTF-8 when they are, else Latin-1; control characters other
-// than the tab show as blanks, so any bytes print as text.
+// Bytes of the program's texts, decoded as the screen decodes them; control characters
+// other than the tab show as blanks, so any bytes print as text.
 QString decode(const std::string& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString s = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (utf8.hasError()) s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QString s = programText(bytes);
   for (QChar& c : s)
     if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) c = QLatin1Char(' ');
   return s;

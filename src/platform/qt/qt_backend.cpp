@@ -9,6 +9,7 @@
 #include "platform/qt/print_qt.h"
 #include "platform/qt/table_view.h"
 #include "platform/qt/testhook.h"
+#include "platform/qt/text_qt.h"
 #include "platform/ui/core_state.h"
 #include "platform/ui/userint.h"
 
@@ -55,20 +56,14 @@
 #include <dlfcn.h>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
 namespace vpqt {
 namespace {
 
-// Program texts are UTF-8, except the full-width question mark of the save and open
-// confirmations, which comes as the two Big5 bytes 0xA1 0x48.
-QString qs(const std::string& s) {
-  if (s.find("\xA1\x48") == std::string::npos) return QString::fromStdString(s);
-  std::string t = s;
-  for (std::size_t at; (at = t.find("\xA1\x48")) != std::string::npos;) t.replace(at, 2, "\xEF\xBC\x9F");
-  return QString::fromStdString(t);
-}
+QString qs(const std::string& s) { return programText(s); }
 
 QString colourName(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF).name(); }
 
@@ -128,6 +123,9 @@ struct ControlView {
   QPointer<QWidget> widget;
   QPointer<QLabel> label;
   QPointer<QTimer> timer;
+  // The core value an editable field was last set to. A change of any other attribute (a
+  // colour on focus) then leaves what the user is typing alone.
+  std::optional<vp::Value> shown;
 };
 
 struct PanelView {
@@ -154,6 +152,12 @@ void awaitFontConfigLoad() {
   if (fontConfigLoad.joinable()) fontConfigLoad.join();
 }
 
+// What was typed into an editable field goes into the core, with the events of a user edit,
+// when the edit ends: before the field's lost-focus event, and before a button or a menu
+// command acts on it.
+void commitTypedText(int panel, int control);
+void commitFocusedField();
+
 // Left click, focus and key press of ordinary controls.
 class EventFilter : public QObject {
  public:
@@ -175,9 +179,14 @@ class EventFilter : public QObject {
       case QEvent::FocusIn:
         vp::dispatchControlEvent(panel_, control_, evt::gotFocus);
         break;
-      case QEvent::FocusOut:
-        vp::dispatchControlEvent(panel_, control_, evt::lostFocus);
+      case QEvent::FocusOut: {
+        // Not for the field's own context menu: the edit goes on behind it.
+        const QWidget* popup = QApplication::activePopupWidget();
+        auto* self = qobject_cast<QWidget*>(watched);
+        if (!(popup && self && self->isAncestorOf(popup))) commitTypedText(panel_, control_);
+        if (vp::findControl(panel_, control_)) vp::dispatchControlEvent(panel_, control_, evt::lostFocus);
         break;
+      }
       case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
         // A callback that answers non-zero swallows the key.
@@ -338,7 +347,10 @@ class QtBackend : public vp::Backend {
         }
         a->setEnabled(!item.dimmed);
         const int barHandle = menuBar, id = item.id;
-        QObject::connect(a, &QAction::triggered, a, [barHandle, id] { vp::dispatchMenuEvent(barHandle, id); });
+        QObject::connect(a, &QAction::triggered, a, [barHandle, id] {
+          commitFocusedField();
+          vp::dispatchMenuEvent(barHandle, id);
+        });
       }
     }
     w->menuBar = mb;
@@ -448,7 +460,52 @@ class QtBackend : public vp::Backend {
     return toImage(w->grab(), image);
   }
 
+  // ---- editing
+  // What was typed into the field and not yet taken: a spin box reads its text (a changed
+  // number arrives as valueChanged, a user edit), a line edit hands over a changed text.
+  void commitTyped(int panel, int control) {
+    if (updating_) return;
+    QWidget* w = this->control(panel, control);
+    if (auto* sb = qobject_cast<QAbstractSpinBox*>(w)) sb->interpretText();
+    else if (auto* le = qobject_cast<QLineEdit*>(w)) commitLineEdit(panel, control, le);
+  }
+
+  // The field that has the keyboard focus, if it is one of the panels' controls.
+  void commitFocused() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    for (const auto& [panel, view] : views_)
+      for (const auto& [id, cv] : view.controls)
+        if (cv.widget && (cv.widget == focus || cv.widget->isAncestorOf(focus))) {
+          const int p = panel, c = id;  // the commit may change views_: leave the loops first
+          commitTyped(p, c);
+          return;
+        }
+  }
+
  private:
+  // A user edit: into the core, then value changed and commit (the first callback may
+  // discard the panel, which ends it), then the view shows what the callbacks left.
+  void userEdit(int panel, int id, const vp::Value& v) {
+    vp::Control* ctl = vp::findControl(panel, id);
+    if (!ctl) return;
+    ctl->value = v;
+    vp::dispatchControlEvent(panel, id, evt::valueChanged);
+    if (!vp::findControl(panel, id)) return;
+    vp::dispatchControlEvent(panel, id, evt::commit);
+    if (auto it = views_.find(panel); it != views_.end())
+      if (auto cv = it->second.controls.find(id); cv != it->second.controls.end())
+        cv->second.shown.reset();  // the callbacks may have set the value back to the old one
+    sync(panel, id);
+  }
+
+  void commitLineEdit(int panel, int id, QLineEdit* le) {
+    if (updating_) return;
+    vp::Control* ctl = vp::findControl(panel, id);
+    std::string text = le->text().toStdString();
+    if (ctl && ctl->value != vp::Value(text)) userEdit(panel, id, text);
+  }
+
   static bool toImage(const QPixmap& pm, vp::PanelImage& image) {
     if (pm.isNull()) return false;
     QImage img = pm.toImage().convertToFormat(QImage::Format_RGB32);
@@ -497,17 +554,7 @@ class QtBackend : public vp::Backend {
   void buildControl(int panel, const vp::Control& c, QWidget* parent) {
     ControlView view;
     const int id = c.id;
-    // A user edit: into the core, then value changed and commit (the first callback may
-    // discard the panel, which ends it), then the view shows what the callbacks left.
-    auto userChanged = [this, panel, id](const vp::Value& v) {
-      vp::Control* ctl = vp::findControl(panel, id);
-      if (!ctl) return;
-      ctl->value = v;
-      vp::dispatchControlEvent(panel, id, evt::valueChanged);
-      if (!vp::findControl(panel, id)) return;
-      vp::dispatchControlEvent(panel, id, evt::commit);
-      sync(panel, id);
-    };
+    auto userChanged = [this, panel, id](const vp::Value& v) { userEdit(panel, id, v); };
     QWidget* w = nullptr;
     bool labelAbove = true;
     bool filtered = true;
@@ -539,12 +586,7 @@ class QtBackend : public vp::Backend {
         auto* le = new QLineEdit(parent);
         if (const vp::Control* ctl = vp::findControl(panel, id); ctl && ctl->maxLength > 0)
           le->setMaxLength(ctl->maxLength);
-        QObject::connect(le, &QLineEdit::editingFinished, le, [this, panel, id, le, userChanged] {
-          if (updating_) return;
-          vp::Control* ctl = vp::findControl(panel, id);
-          std::string text = le->text().toStdString();
-          if (ctl && ctl->value != vp::Value(text)) userChanged(text);
-        });
+        QObject::connect(le, &QLineEdit::editingFinished, le, [this, panel, id, le] { commitLineEdit(panel, id, le); });
         w = le;
         break;
       }
@@ -610,7 +652,10 @@ class QtBackend : public vp::Backend {
       }
       case vp::CtrlKind::CommandButton: {
         auto* b = new QPushButton(parent);
-        QObject::connect(b, &QPushButton::clicked, b, [panel, id] { vp::dispatchControlEvent(panel, id, evt::commit); });
+        QObject::connect(b, &QPushButton::clicked, b, [panel, id] {
+          commitFocusedField();
+          if (vp::findControl(panel, id)) vp::dispatchControlEvent(panel, id, evt::commit);
+        });
         labelAbove = false;
         w = b;
         break;
@@ -727,12 +772,18 @@ class QtBackend : public vp::Backend {
     if (c->textColor != colour::black) style += QStringLiteral("color: %1;").arg(colourName(c->textColor));
     switch (c->kind) {
       case vp::CtrlKind::Numeric:
+        // Setting a spin box's value or decimals replaces the text being typed: only for a
+        // new value.
         if (auto* sb = qobject_cast<QDoubleSpinBox*>(w)) {
-          sb->setDecimals(c->precision);
-          sb->setValue(vp::detail::toDouble(c->value));
+          if (sb->decimals() != c->precision) {
+            sb->setDecimals(c->precision);
+            cv->second.shown.reset();
+          }
+          if (cv->second.shown != c->value) sb->setValue(vp::detail::toDouble(c->value));
         } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
-          sb->setValue(std::holds_alternative<int>(c->value) ? std::get<int>(c->value) : 0);
+          if (cv->second.shown != c->value) sb->setValue(std::holds_alternative<int>(c->value) ? std::get<int>(c->value) : 0);
         }
+        cv->second.shown = c->value;
         if (auto a = c->attributes.find(attr::incDecArrows); a != c->attributes.end())
           static_cast<QAbstractSpinBox*>(w)->setButtonSymbols(vp::detail::toDouble(a->second) != 0 ? QAbstractSpinBox::UpDownArrows
                                                                                                      : QAbstractSpinBox::NoButtons);
@@ -741,7 +792,8 @@ class QtBackend : public vp::Backend {
       case vp::CtrlKind::String:
         if (auto* le = qobject_cast<QLineEdit*>(w)) {
           QString t = qs(vp::valueText(c->value));
-          if (le->text() != t) le->setText(t);
+          if (cv->second.shown != c->value && le->text() != t) le->setText(t);
+          cv->second.shown = c->value;
         }
         style += QStringLiteral("background-color: %1;").arg(colourName(c->textBgColor));
         break;
@@ -821,6 +873,13 @@ class QtBackend : public vp::Backend {
   std::vector<QPointer<QWidget>> doomed_;  // discarded windows awaiting their deletion
   bool updating_ = false;
 };
+
+void commitTypedText(int panel, int control) {
+  if (active) active->commitTyped(panel, control);
+}
+void commitFocusedField() {
+  if (active) active->commitFocused();
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/qt/table_view.h"
 
 #include "platform/qt/graph_view.h"  // keyCodeOf
+#include "platform/qt/text_qt.h"
 #include "platform/ui/table.h"
 
 #include <QAbstractTableModel>
@@ -19,9 +20,7 @@ QColor toColor(int rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-QString toQString(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString toQString(const std::string& s) { return vpqt::programText(s); }
 
 // Reads the core's cells on demand; the core's changes arrive as Qt's row, column and data
 // notifications, so the view never copies the table.

@@ -2,6 +2,8 @@
 // event delivery and the engine's start-up.
 #include "platform/ui/core_state.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,7 +92,7 @@ bool convertLike(const Value& like, const Value& v, Value& out) {
 
 void copyText(const std::string& s, char* out, std::size_t capacity) {
   if (!out || capacity == 0) return;
-  std::size_t n = std::min(s.size(), capacity - 1);
+  const std::size_t n = utf8::cutLength(s, capacity - 1);
   std::memcpy(out, s.data(), n);
   out[n] = '\0';
 }

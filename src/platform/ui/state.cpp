@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 using namespace vp;
 using namespace vp::detail;
@@ -99,12 +100,21 @@ void appendControls(const Panel& p, const std::string& prefix, std::string& out)
   }
 }
 
-std::vector<std::string> readLines(const std::string& file, bool& exists) {
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The file's lines without their line ends; a UTF-8 byte-order mark that an editor put
+// before the first line is no text of it (`bom` tells whether there was one).
+std::vector<std::string> readLines(const std::string& file, bool& exists, bool& bom) {
   std::vector<std::string> lines;
   std::ifstream in(file, std::ios::binary);
   exists = static_cast<bool>(in);
+  bom = false;
   std::string line;
   while (std::getline(in, line)) {
+    if (lines.empty() && line.compare(0, byteOrderMark.size(), byteOrderMark) == 0) {
+      line.erase(0, byteOrderMark.size());
+      bom = true;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
@@ -166,9 +176,9 @@ int SavePanelState(int panel, const char* stateFile, int state) {
       if (Panel* page = findPanel(c.pages[i])) appendControls(*page, "page" + std::to_string(i) + ".", section);
   }
 
-  bool exists = false;
-  std::vector<std::string> lines = readLines(stateFile, exists);
-  std::string out;
+  bool exists = false, bom = false;
+  std::vector<std::string> lines = readLines(stateFile, exists, bom);
+  std::string out(bom ? byteOrderMark : std::string_view());  // the file keeps its mark
   bool written = false, skipping = false;
   for (const std::string& line : lines) {
     std::string name;
@@ -183,7 +193,7 @@ int SavePanelState(int panel, const char* stateFile, int state) {
     if (!skipping) out += line + "\n";
   }
   if (!written) {
-    if (!out.empty() && out.substr(out.size() >= 2 ? out.size() - 2 : 0) != "\n\n") out += "\n";
+    if (out.size() > (bom ? byteOrderMark.size() : 0) && out.substr(out.size() >= 2 ? out.size() - 2 : 0) != "\n\n") out += "\n";
     out += section;
   }
 
@@ -210,8 +220,8 @@ int RecallPanelState(int panel, const char* stateFile, int state) {
   Panel* p = findPanel(panel);
   if (!p) return uiErr::invalidPanel;
   if (!stateFile || !*stateFile) return uiErr::noState;
-  bool exists = false;
-  std::vector<std::string> lines = readLines(stateFile, exists);
+  bool exists = false, bom = false;
+  std::vector<std::string> lines = readLines(stateFile, exists, bom);
   if (!exists) return uiErr::noState;
 
   std::map<std::string, std::string> items;  // key -> raw value; the first of equal keys counts

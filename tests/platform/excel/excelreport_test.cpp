@@ -588,6 +588,7 @@ TEST(ExcelCellText, KeepsValidTextAndMendsTheRest) {
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0"},         // a surrogate is not a character: bytes as Latin-1
       {"\xef\xbf\xbf" "x", "x"},                    // U+FFFF: XML does not take it
       {"\xc2\x85" "x", "x"},                        // a C1 control
+      {"\xfc \xc3\xa4", "\xc3\xbc \xc3\x83\xc2\xa4"},   // not UTF-8 as a whole: every byte Latin-1
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

@@ -99,6 +99,14 @@ const std::vector<SyntaxCase> syntaxCases = {
     {"brackets with = after them is an item", "[S]\n[x]=y\n", "S", "[x]", "y"},
     {"tab counts as blank", "[S]\n\tk\t=\tv\t\n", "S", "k", "v"},
     {"other control characters are not blanks", "[S]\nk=\vv\n", "S", "k", "\vv"},
+    {"byte-order mark before the first section", "\xef\xbb\xbf[General]\r\nk=v\r\n", "General", "k", "v"},
+    {"byte-order mark further on is text", "[S]\n\xef\xbb\xbfk=v\n", "S", "\xef\xbb\xbfk", "v"},
+    {"cut before a UTF-8 letter that does not fit", "[S]\nk=" + std::string(252, 'y') + "\xc3\xbcz\n", "S", "k",
+     std::string(252, 'y')},
+    {"UTF-8 letter that fits is kept", "[S]\nk=" + std::string(251, 'y') + "\xc3\xbcz\n", "S", "k",
+     std::string(251, 'y') + "\xc3\xbc"},
+    {"Latin-1 bytes cut at 255", "[S]\nk=" + std::string(252, 'y') + "\xfc\xfc\n", "S", "k",
+     std::string(252, 'y') + "\xfc"},
 };
 
 TEST(IniSyntax, TableOfCases) {
@@ -132,7 +140,8 @@ TEST(IniSyntax, CountsSectionsAndItems) {
 }
 
 TEST(IniSyntax, EmptyAndCommentOnlyFilesHaveNoSections) {
-  for (const char* file : {"", "\n\n", "; only\n  ; comments\r\n", "k=v\nno section\n"}) {
+  for (const char* file : {"", "\n\n", "; only\n  ; comments\r\n", "k=v\nno section\n", "\xef\xbb\xbf",
+                           "\xef\xbb\xbf; only a comment\n"}) {
     SCOPED_TRACE(file);
     Ini ini(file);
     EXPECT_EQ(ini.result(), 0);

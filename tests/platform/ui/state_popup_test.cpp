@@ -90,6 +90,17 @@ TEST_F(PanelState, SavingOneStateKeepsTheOthers) {
   EXPECT_NE(slurp(file).find("[State3]\ncontrol2 = 9\n"), std::string::npos);
 }
 
+TEST_F(PanelState, ByteOrderMarkBeforeTheFirstStateIsNoText) {
+  spit(file, "\xef\xbb\xbf[State1]\r\ncontrol2 = 5\r\n");
+  ASSERT_EQ(RecallPanelState(p, file.c_str(), 1), 0);
+  int i = 0;
+  GetCtrlVal(p, 2, &i);
+  EXPECT_EQ(i, 5);
+  SetCtrlVal(p, 2, 9);
+  ASSERT_EQ(SavePanelState(p, file.c_str(), 1), 0);  // the file keeps its mark, once
+  EXPECT_EQ(slurp(file).rfind("\xef\xbb\xbf[State1]\ncontrol2 = 9\n", 0), 0u) << slurp(file);
+}
+
 TEST_F(PanelState, MissingStateChangesNothing) {
   int before = 0, after = 0;
   GetCtrlVal(p, 2, &before);
@@ -156,6 +167,9 @@ TEST_F(Popups, PromptAnswerIsCutToTheMaximumLength) {
   EXPECT_STREQ(answer, "1-23");
   EXPECT_EQ(PromptPopup("Print", "Records?", answer, 4), 0);
   EXPECT_STREQ(answer, "");
+  ui->promptAnswers = {{1, "12\xc3\xa4"}};  // "12ä": the letter does not fit whole
+  EXPECT_EQ(PromptPopup("Print", "Records?", answer, 3), 1);
+  EXPECT_STREQ(answer, "12");
 }
 
 TEST_F(Popups, FileSelectPassesTheRequestAndCutsThePath) {

@@ -305,6 +305,43 @@ TEST_F(LocalTest, LongTextsAreCutToTheirBuffers) {
   EXPECT_EQ(label(panels.comPanel, 9), longText.substr(0, 15));
 }
 
+// Texts are kept as the file's bytes, in UTF-8 or in Latin-1 (the screen, the printer and
+// the workbook decode them); a cut text ends before a UTF-8 letter that does not fit.
+TEST_F(LocalTest, LanguageFileInUtf8OrLatin1WithOrWithoutByteOrderMark) {
+  struct Case {
+    const char* what;
+    std::string bom, ok, cancel, records, longWord, longWordKept;
+  };
+  const Case cases[] = {
+      // "Zurücksetzen ö" is 16 bytes in UTF-8: the 15-byte buffer keeps "Zurücksetzen ".
+      {"UTF-8", "", "\xc3\x9c" "bernehmen", "Zur\xc3\xbc" "cksetzen", "Datens\xc3\xa4tze",
+       "Zur\xc3\xbc" "cksetzen \xc3\xb6", "Zur\xc3\xbc" "cksetzen "},
+      {"UTF-8 with a byte-order mark", "\xef\xbb\xbf", "\xc3\x9c" "bernehmen", "Zur\xc3\xbc" "cksetzen",
+       "Datens\xc3\xa4tze", "Zur\xc3\xbc" "cksetzen \xc3\xb6", "Zur\xc3\xbc" "cksetzen "},
+      {"Latin-1", "", "\xdc" "bernehmen", "Zur\xfc" "cksetzen", "Datens\xe4tze", "Zur\xfc" "cksetzen \xf6\xf6\xf6",
+       "Zur\xfc" "cksetzen \xf6\xf6"},
+  };
+  loadPanels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetLocal();
+    ui->popups.clear();
+    write("local.ini", c.bom + "[General]\nLanguage File = lang.lng\n[TableProcess]\nx = 1\n");
+    write("lang.lng", c.bom + "[MainWindow]\nMainTitle = x\n[Commands]\nCMDOk = " + c.ok + "\nCMDCancel = " +
+                          c.cancel + "\nCMDGo = " + c.longWord + "\n[Message]\nMSG1 = x\n[Others]\nRecords = " +
+                          c.records + "\n[CommSetWindow]\nPortNo = x\n");
+    startUp();
+    localCommSetWindow();
+    EXPECT_TRUE(ui->popups.empty()) << (ui->popups.empty() ? "" : ui->popups[0].text);
+    EXPECT_EQ(languageTexts.cmdOk.view(), c.ok);
+    EXPECT_EQ(languageTexts.cmdCancel.view(), c.cancel);
+    EXPECT_EQ(languageTexts.wRecords.view(), c.records);
+    EXPECT_EQ(languageTexts.cmdGo.view(), c.longWordKept);
+    EXPECT_EQ(label(panels.comPanel, 9), c.ok);
+    EXPECT_EQ(label(panels.comPanel, 10), c.cancel);
+  }
+}
+
 TEST_F(LocalTest, ReadersOnPanelsNotLoadedDoNotCrash) {
   // Handles 0: no panel loaded yet. The texts go nowhere, the buffers still fill.
   writeLanguage(fullLanguageFile());

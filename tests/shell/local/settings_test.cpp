@@ -49,6 +49,9 @@ const std::vector<SettingsCase> settingsCases = {
     {"no final line end", "[General]\nLanguage File = last.lng", {e602}, 0, 0, "last.lng", 0},
     {"CR line ends", "[General]\rLanguage File = cr.lng\r[TableProcess]\rx=1\r", {}, 0, 0,
      "cr.lng", 0},
+    {"byte-order mark before [General]",
+     "\xef\xbb\xbf[General]\r\nLanguage File = Deutsch.lng\r\n[TableProcess]\r\ndefaultHumidityLow = 3\r\n", {}, 0, 0,
+     "Deutsch.lng", 3},
 };
 
 TEST_F(LocalTest, SettingsFilePopupsAndValues) {
