@@ -1,5 +1,6 @@
 """The communication dialog end to end: choose a pseudo-terminal's port, press OK, and lines
-from it arrive; restart, and the saved port is the one opened first. The timer runs for
+from it arrive; restart, and the saved port is the one opened first; the dialog then opens
+on it, and OK without a change keeps it. The timer runs for
 real here (sped up), unlike the other journeys."""
 
 import os
@@ -48,6 +49,17 @@ class PortDialogJourney(e2e.JourneyCase):
         e2e.wait_for("samples after the restart", lambda: (v.record_count() or 0) >= 2, timeout=20)
         self.assertRegex(v.value(MAIN, e2e.THIRD), r"^\d+ppm$", "the CO2 meter on the saved port")
         self.assertEqual([p for p in v.popups() if p["text"] != "Please Check Com Port !!"], [])
+
+        # The dialog opens on the port in use; OK without a change keeps it.
+        v.press(MAIN, e2e.PORT_SETTINGS)
+        self.assertEqual(v.value(COMM, e2e.COMM_PORT), str(e2e.COM_NUMBER))
+        v.press(COMM, e2e.COMM_OK)
+        self.assertFalse(v.shown(COMM))
+        count = v.record_count()
+        e2e.wait_for("samples after OK", lambda: (v.record_count() or 0) >= count + 2, timeout=20)
+        self.assertRegex(v.value(MAIN, e2e.THIRD), r"^\d+ppm$", "still the CO2 meter")
+        self.assertEqual([p for p in v.popups() if p["text"] != "Please Check Com Port !!"], [])
+        self.assertIn("control5 = %d" % e2e.COM_NUMBER, e2e.read_text(self.path("Vetra.ini")))
         self.assertExitsCleanly(v)
 
 
