@@ -1,6 +1,6 @@
 """A CO2 meter sampled live while its logger sends a long download. The replies (an identity
 whose identifier and device name hold the field letters T, R, V, X and H, the settings and
-2,000 records) are no readings: while they come no sample is taken and no "Please Check Com
+1,000 records) are no readings: while they come no sample is taken and no "Please Check Com
 Port !!" shows; afterwards the samples go on with the meter's own readings and kind."""
 
 import re
@@ -9,14 +9,15 @@ import time
 import vetra_e2e as e2e
 from vetra_e2e import MAIN
 
-RECORDS = 2000
+RECORDS = 1000
 IDENTIFIER, DEVICE = "T1R2V3X4H5", "41674VTRXH"
 
 
 class RepliesJourney(e2e.JourneyCase):
     def test_replies_are_not_readings(self):
-        # Reading lines every 5 ms; while replies wait, the simulator sends no reading line.
-        sim = self.start_sim("--kind", 1, "--interval", 5, "--records", RECORDS, "--gap", 5,
+        # Reading lines every 5 ms; while replies wait (a reply every 10 ms, 10 seconds in
+        # all) the simulator sends no reading line.
+        sim = self.start_sim("--kind", 1, "--interval", 5, "--records", RECORDS, "--gap", 10,
                              "--id", IDENTIFIER, "--device", DEVICE)
         self.write_ports()
         v = self.start_vetra(tick_ms=0)
@@ -31,18 +32,22 @@ class RepliesJourney(e2e.JourneyCase):
         # A reading line that came just before the request may still give one sample.
         v.cmd("tick 5")
         before = v.record_count()
+        self.assertEqual(v.popups(), [], "no warning before the download")
 
-        # Tick as the timer would while the replies come: no sample, no warning.
-        ticks = 0
+        # Tick while the replies come: no sample, no warning. Ticks 0.1 s apart: six ticks
+        # without a line are then far more than a gap of a busy machine between two lines.
+        ticks, warned_at = 0, None
         deadline = time.monotonic() + 60
         while not sim.seen("replies sent"):
             self.assertLess(time.monotonic(), deadline, "the download did not end")
             v.cmd("tick")
             ticks += 1
-            time.sleep(0.03)
-        self.assertGreater(ticks, 60, "the download lasts many ticks")
+            if warned_at is None and v.popup_count():
+                warned_at = ticks
+            time.sleep(0.1)
+        self.assertGreater(ticks, 30, "the download lasts many ticks")
         self.assertEqual(v.record_count(), before, "no sample from logger replies")
-        self.assertEqual(v.popups(), [], "no warning while the logger talks")
+        self.assertIsNone(warned_at, "no warning while the logger talks (of %d ticks)" % ticks)
         self.assertEqual(v.value(MAIN, 16), "ID1=" + IDENTIFIER)
 
         # Reading lines again: samples go on, with the CO2 meter's readings and kind.
