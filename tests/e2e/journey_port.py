@@ -1,6 +1,6 @@
 """The communication dialog end to end: choose a pseudo-terminal's port, press OK, and lines
 from it arrive; restart, and the saved port is the one opened first; the dialog then opens
-on it, and OK without a change keeps it. The timer runs for
+on it, and OK without a change keeps it. A port another program holds is reported as busy. The timer runs for
 real here (sped up), unlike the other journeys."""
 
 import os
@@ -61,6 +61,30 @@ class PortDialogJourney(e2e.JourneyCase):
         self.assertEqual([p for p in v.popups() if p["text"] != "Please Check Com Port !!"], [])
         self.assertIn("control5 = %d" % e2e.COM_NUMBER, e2e.read_text(self.path("Vetra.ini")))
         self.assertExitsCleanly(v)
+
+    def test_a_port_held_by_another_program(self):
+        # A first program holds the saved port; a second, started on the same saved state,
+        # finds it busy and says so with its number, not with the scan's last number.
+        self.start_sim("--kind", 1, "--interval", 50)
+        self.write_ports()
+        first = self.start_vetra(tick_ms=0)
+        first.tick_until("a sample", lambda: (first.record_count() or 0) >= 1)
+        second_dir = self.path("second")
+        os.mkdir(second_dir)
+        for name in ("comports.ini", "Vetra.ini"):
+            with open(self.path(name)) as src, open(os.path.join(second_dir, name), "w") as dst:
+                dst.write(src.read())
+        with open(os.path.join(second_dir, "comports.ini"), "a") as f:
+            f.write("ScanDevices = 0\n")  # no serial device of this machine takes part
+        second = e2e.Vetra(second_dir, tick_ms=0)
+        self._procs.append(second)
+        popups = second.popups()
+        self.assertEqual(len(popups), 1, popups)
+        text = popups[0]["text"]
+        self.assertTrue(text.startswith("COM1 ~ COM30  Cannot open COM%d (" % e2e.COM_NUMBER), text)
+        self.assertIn("busy", text)
+        self.assertExitsCleanly(second)
+        self.assertExitsCleanly(first)
 
 
 if __name__ == "__main__":
