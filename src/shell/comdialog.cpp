@@ -36,6 +36,7 @@ void showPortDevices(int panel) {
     ReplaceListItem(panel, kComPortControl, i, text.c_str(), port);
   }
 }
+
 // The port the dialog opens on: the open one, else the one saved for the next start (read
 // from a scratch copy of the panel, as start-up reads it). False when there is neither.
 bool portToShow(int& port) {
