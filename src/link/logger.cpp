@@ -11,6 +11,7 @@
 #include "shell/local.h"
 #include "shell/vetra.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +131,11 @@ LoggerClass classifyLogger(std::string_view name) {
       break;
     }
   if (name.size() > 5 && name[5] == 'V') {
-    double v = realValue(name.substr(6));
+    // The C library's conversion skips white space (of the C locale) before the number:
+    // "41630V 3" is version 3.0.
+    std::string_view number = name.substr(6);
+    number.remove_prefix(std::min(number.size(), number.find_first_not_of(" \t\n\v\f\r")));
+    double v = realValue(number);
     constexpr double fmax = std::numeric_limits<float>::max();
     if (v > fmax) v = fmax;  // keep the narrowing defined
     if (v < -fmax) v = -fmax;

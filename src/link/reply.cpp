@@ -175,6 +175,17 @@ uint32_t isHexNumber(ReplyScan& scan) { return obtain(scan) ? hexValue(scan.pTok
 char isCharacter(ReplyScan& scan) { return obtain(scan) ? scan.pToken[0] : '\0'; }
 double isDouble(ReplyScan& scan) { return obtain(scan) ? realValue(scan.pToken) : 0.0; }
 
+bool isReplyLine(std::string_view line) {
+  line = line.substr(0, line.find('\0'));
+  const std::size_t start = line.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  const std::size_t end = line.find_first_of(" \t\r\n", start);
+  const std::string_view word = line.substr(start, end == std::string_view::npos ? end : end - start);
+  for (const Keyword& k : keywords)
+    if (word == k.text) return true;
+  return false;
+}
+
 void eiPaser(ReplyScan& scan, MeterState& state, const ReplyHandlers& handlers) {
   scan.istEvent = 1;
   scan.endOfBuf = 0;

@@ -83,6 +83,11 @@ void linkProcessReply();
 // benchmark pass their own).
 void linkProcessLine(std::span<char> line);
 
+// True when the line's first word, as the tokenizer would find it (leading delimiters
+// skipped, the line ending at its first NUL), is one of the reply keywords: the line is a
+// logger reply, not a reading.
+bool isReplyLine(std::string_view line);
+
 // Parses a line into `state`, calling `handlers` for each reply.
 void eiPaser(ReplyScan& scan, MeterState& state, const ReplyHandlers& handlers);
 // Next token; the keyword letter of the first keyword equal to it, else 0.

@@ -22,6 +22,8 @@
 // - Quantities: T temperature, R humidity %, C CO2 ppm, W wind m/s, V VOC ppm, X CO ppm,
 //   H HCHO ppm. The line's last field letter decides the meter kind.
 // - Only positions 0 to 255 of a line are scanned; later ones read as NUL.
+// - A line whose first word is a logger reply keyword (> i m d v, link/reply.h) is a
+//   reply, never a reading: "i ROOM1 41674V1.2" must not set the humidity from its R.
 //
 // Values are built in double arithmetic: integer digits left to right, fraction digits
 // right to left (0.1 x (d1 + 0.1 x (d2 + ...))), then cut toward zero through a 32-bit
@@ -36,10 +38,10 @@
 #include "shell/vetra.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 LiveReading liveReading;
 
@@ -151,6 +153,18 @@ void parseReadingLine(const char* text, int length) {
   }
 }
 
+void handleReceivedLine() {
+  LiveReading& r = liveReading;
+  const int n = std::clamp(r.rxLength, 0, static_cast<int>(rxLineMax));
+  r.lineReceived = 1;
+  // Decided before the reply parser splits the buffer in place.
+  if (!isReplyLine(std::string_view(r.rxBuffer.data(), static_cast<std::size_t>(n)))) {
+    r.replyReceived = 1;
+    parseReadingLine(r.rxBuffer.data(), n);
+  }
+  if (pendingCommands.pendingStop == 0) linkProcessReply();
+}
+
 namespace {
 
 // The line being received: what has come of it since the last line was handed over.
@@ -179,9 +193,7 @@ void handOver(ReceiveLine& in) {
   std::copy(in.bytes.begin(), in.bytes.begin() + length, r.rxBuffer.begin());
   r.rxLength = length;
   r.rxBuffer[static_cast<std::size_t>(length)] = '\0';
-  r.replyReceived = 1;
-  parseReadingLine(r.rxBuffer.data(), r.rxLength);
-  if (pendingCommands.pendingStop == 0) linkProcessReply();
+  handleReceivedLine();
   if (in.hook) in.hook(in.bytes.data(), length);  // the reply parser split rxBuffer
 }
 

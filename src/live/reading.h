@@ -29,7 +29,9 @@ struct LiveReading {
   double liveVoc = 0.0;               // ppm, whole, at most 50
   double liveCo = 0.0;                // ppm
   double liveHcho = 0.0;              // ppm, cut to 0.01
-  uint8_t replyReceived = 0;          // 1: a line arrived since the last sample
+  uint8_t replyReceived = 0;          // 1: a reading line arrived since the last sample
+  uint8_t lineReceived = 0;           // 1: a line of any kind (logger replies too) arrived
+                                      // since the last tick: the link is alive
 
   // The receive buffer: the last line without its carriage return, then a NUL. The reply
   // parser splits it in place after the reading parser has read it.
@@ -53,6 +55,13 @@ void resetLiveReading();
 // liveReading: model code, every lettered field, meterKind. Only positions 0 to 255 are
 // scanned; nothing outside text[0, length) is read. Leaves replyReceived alone.
 void parseReadingLine(const char* text, int length);
+
+// One received line, in rxBuffer (rxLength characters, then a NUL; not empty). A logger
+// reply (its first word a reply keyword) only keeps the link alive: it changes no reading,
+// unit, kind or model code and gives no sample. Any other line is a reading line, parsed
+// into liveReading and flagged for the next sample. Either way the line then goes to the
+// reply parser unless a stop request is pending.
+void handleReceivedLine();
 
 // The serial receive callback (installed for the carriage-return event and for received
 // characters). It never waits for the port: each complete line waiting in the input queue

@@ -66,7 +66,8 @@ extern LiveRecordStore liveStore;
 
 // Tick and sample state that other modules reset (the record-file reader pauses with it).
 struct LiveTickState {
-  uint16_t tickCount = 0;    // timer ticks since the last sample
+  uint32_t tickCount = 0;    // timer ticks since the last sample; wide enough for the
+                             // longest interval the set-up dialog takes (68,399 s)
   uint8_t acquiring = 1;     // live samples are taken while set
   uint8_t firstSample = 1;   // the next series start clears the data table
 };

@@ -26,14 +26,20 @@ constexpr int kClockDateField = 8, kClockTimeField = 6;
 bool noReplyWarningDue(uint16_t count) { return count == 6 || count == 60 || count == 600; }
 }  // namespace
 
-TickOutcome tickDecision(uint8_t replyReceived, uint16_t& tickCount, uint16_t& noReplyCount,
-                         int32_t sampleRate, uint8_t acquiring) {
+TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+                         uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring) {
   ++tickCount;
+  const bool linkAlive = lineReceived != 0;
+  lineReceived = 0;
   if (!replyReceived) {
+    if (linkAlive) {  // logger replies only: the meter is there, but nothing to sample
+      noReplyCount = 0;
+      return TickOutcome::nothing;
+    }
     ++noReplyCount;
     return noReplyWarningDue(noReplyCount) ? TickOutcome::noReplyWarning : TickOutcome::nothing;
   }
-  if (tickCount >= sampleRate && acquiring && sampleRate != 0) return TickOutcome::sample;
+  if (int64_t{tickCount} >= sampleRate && acquiring && sampleRate != 0) return TickOutcome::sample;
   return TickOutcome::nothing;
 }
 
@@ -110,12 +116,15 @@ void takeSample() {
 
 int timeTickCallBack(int, int, int event, void*, int, int) {
   if (event == evt::timerTick) {
-    const TickOutcome outcome = tickDecision(liveReading.replyReceived, liveTick.tickCount,
-                                             liveSample.noReplyCount, loggerSetup.setSampleRate,
-                                             liveTick.acquiring);
-    if (outcome == TickOutcome::noReplyWarning)
-      MessagePopup("ERROR MESSAGE", "Please Check Com Port !!");
-    else if (outcome == TickOutcome::sample)
+    const TickOutcome outcome = tickDecision(liveReading.replyReceived, liveReading.lineReceived,
+                                             liveTick.tickCount, liveSample.noReplyCount,
+                                             loggerSetup.setSampleRate, liveTick.acquiring);
+    // The warning does not wait for the user: sampling goes on by itself as soon as lines
+    // come again, and a warning still open is not shown a second time.
+    if (outcome == TickOutcome::noReplyWarning) {
+      if (!MessagePopupOpen(liveSample.noReplyPopup))
+        liveSample.noReplyPopup = ShowMessagePopup("ERROR MESSAGE", "Please Check Com Port !!");
+    } else if (outcome == TickOutcome::sample)
       takeSample();
 
     SetCtrlVal(panels.mainPanel, mainCtrl::dateDisplay, dateStr());

@@ -10,6 +10,7 @@
 
 struct LiveSampleState {
   uint16_t noReplyCount = 0;   // ticks without a line since the last sample
+  int noReplyPopup = 0;        // the "Please Check Com Port !!" message while it is open
   uint8_t tickEventCount = 0;  // every call of the tick callback
   int32_t sampleYear = 0, sampleMonth = 0, sampleDay = 0;
   int32_t sampleHour = 0, sampleMinute = 0, sampleSecond = 0;
@@ -23,8 +24,11 @@ void resetLiveSample();
 enum class TickOutcome { nothing, noReplyWarning, sample };
 
 // The tick decision on plain data: updates the two counters and says what happens.
-TickOutcome tickDecision(uint8_t replyReceived, uint16_t& tickCount, uint16_t& noReplyCount,
-                         int32_t sampleRate, uint8_t acquiring);
+// replyReceived: a reading line since the last sample (a sample needs one). lineReceived:
+// a line of any kind since the last tick; logger replies alone keep the no-reply count at
+// 0 without giving a sample. The decision clears lineReceived.
+TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+                         uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring);
 
 // The sample's stamp from the PC date and time: the texts and the packed forms.
 int32_t packedDate(int year, int month, int day);

@@ -36,6 +36,21 @@ void showPortDevices(int panel) {
     ReplaceListItem(panel, kComPortControl, i, text.c_str(), port);
   }
 }
+
+// The port the dialog opens on: the open one, else the one saved for the next start (read
+// from a scratch copy of the panel, as start-up reads it). False when there is neither.
+bool portToShow(int& port) {
+  if (meterPortOpen()) {
+    port = com.comPort;
+    return true;
+  }
+  const int scratch = LoadPanel(0, kResourceFile, kComPanel);
+  if (scratch < 0) return false;
+  const bool saved = RecallPanelState(scratch, kStateFile, kComState) >= 0 &&
+                     GetCtrlVal(scratch, kComPortControl, &port) >= 0;
+  DiscardPanel(scratch);
+  return saved;
+}
 }  // namespace
 
 int cSettingCallBack(int, int, int event, void*, int, int) {
@@ -45,25 +60,28 @@ int cSettingCallBack(int, int, int event, void*, int, int) {
   if (panels.comPanel < 0) return -1;
   localCommSetWindow();
   showPortDevices(panels.comPanel);
+  // OK without a change must keep the port in use, so the dialog starts from it.
+  if (int port = 0; portToShow(port)) SetCtrlVal(panels.comPanel, kComPortControl, port);
   DisplayPanel(panels.comPanel);
   return 0;
 }
 
-// Like OK and Cancel, the close box acts on the copy opened last.
-int pSettingCallBack(int, int event, void*, int, int) {
+// OK, Cancel and the close box act on the copy whose control was used: an older copy
+// still open can be closed too.
+int pSettingCallBack(int panel, int event, void*, int, int) {
   if (event == evt::close) {
-    SavePanelState(panels.comPanel, kStateFile, kComState);
-    HidePanel(panels.comPanel);
+    SavePanelState(panel, kStateFile, kComState);
+    HidePanel(panel);
   }
   return 0;
 }
 
 // Reopens the port when the choice differs from the open one. A start-up that opened no
 // port leaves a number in comPort all the same, so "no port open" also counts as differing.
-int cOkCallBack(int, int, int event, void*, int, int) {
+int cOkCallBack(int panel, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
   int port = 0;
-  GetCtrlVal(panels.comPanel, kComPortControl, &port);
+  GetCtrlVal(panel, kComPortControl, &port);
   const bool noPortOpen = !meterPortOpen();
   if (port != com.comPort || comConfig::baud != com.comBaud || noPortOpen) {
     const int err = openMeterPort(port);
@@ -80,13 +98,13 @@ int cOkCallBack(int, int, int event, void*, int, int) {
       stateFlags.clear(stateBit::idKnown | stateBit::settingsKnown);
     }
   }
-  SavePanelState(panels.comPanel, kStateFile, kComState);
-  DiscardPanel(panels.comPanel);
+  SavePanelState(panel, kStateFile, kComState);
+  DiscardPanel(panel);
   return 0;
 }
 
-int cCancelCallBack(int, int, int event, void*, int, int) {
-  if (event == evt::commit) DiscardPanel(panels.comPanel);
+int cCancelCallBack(int panel, int, int event, void*, int, int) {
+  if (event == evt::commit) DiscardPanel(panel);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "live/reading.h"
 #include "platform/clock/utility.h"
 #include "platform/excel/excelreport.h"
+#include "platform/serial/device.h"
 #include "platform/serial/rs232.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
@@ -69,11 +70,22 @@ void appInit() {
       com.comDataBits = comConfig::dataBits;
       com.comStopBits = comConfig::stopBits;
 
-      int err = openMeterPort(com.comPort);
+      // A port that is there but refused (another program holds it, or no permission)
+      // tells the user more than the scan's last attempt, which mostly names no device.
+      std::string refused;
+      auto tryOpen = [&](int port) {
+        const int err = openMeterPort(port);
+        const auto why = vserial::lastOpenFailure();
+        if (err < 0 && refused.empty() &&
+            (why == vserial::OpenFailure::busy || why == vserial::OpenFailure::permission))
+          refused = GetRS232ErrorString(err);
+        return err;
+      };
+      int err = tryOpen(com.comPort);
       if (err < 0) {
         for (com.comPort = comConfig::firstScanPort; com.comPort <= comConfig::lastScanPort;
              ++com.comPort) {
-          err = openMeterPort(com.comPort);
+          err = tryOpen(com.comPort);
           if (err >= 0) break;
         }
       }
@@ -83,7 +95,7 @@ void appInit() {
         // "COM1 ~ COM30  <text>": the serial layer's text names a device path of any length,
         // so it is joined whole rather than cut to a buffer.
         const std::string text = "COM1 ~ COM" + std::to_string(comConfig::lastScanPort) + "  " +
-                                 GetRS232ErrorString(err);
+                                 (refused.empty() ? std::string(GetRS232ErrorString(err)) : refused);
         MessagePopup(languageTexts.warn1.c_str(), text.c_str());
       }
       DiscardPanel(panels.comPanel);

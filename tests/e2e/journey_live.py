@@ -136,9 +136,9 @@ class LiveJourney(e2e.JourneyCase):
         # Beside the first records: the meter's model and the record count.
         with open(path, encoding="latin-1") as f:
             text = f.read()
-        # The model is the first word of the last line received: the meter's model code, or
-        # a real-time reply's letter, which names no model and gives the kind's family.
-        self.assertRegex(text, r"MACHINE_SERIAL = (ZAN41693|416xx)\r?\n")
+        # The model is the first word of the last reading line: the real-time replies that
+        # follow each reading line name no model and leave it alone.
+        self.assertRegex(text, r"MACHINE_SERIAL = ZAN41693\r?\n")
         self.assertIn("Total_Records= %d" % SAMPLES, text)
 
     def check_xlsx(self, path, shown):

@@ -1,6 +1,7 @@
 """Journey 3: the meter unplugged mid-run. The program keeps running without spinning,
-warns "Please Check Com Port !!" at the 6th tick without a line, and once the meter is back
-and its port is chosen again in the communication dialog, samples resume."""
+warns "Please Check Com Port !!" at the 6th tick without a line (nobody closes the warning,
+and no second copy comes), and once the meter is back and its port is chosen again in the
+communication dialog, samples resume while the warning is still open."""
 
 import vetra_e2e as e2e
 from vetra_e2e import MAIN, COMM
@@ -13,6 +14,7 @@ class UnplugJourney(e2e.JourneyCase):
         sim = self.start_sim("--kind", 1, "--interval", 5)
         self.write_ports()
         v = self.start_vetra(tick_ms=0)
+        v.cmd("hold-messages 1")  # the warning stays open until closed, as nobody is there
         v.tick_until("3 samples", lambda: (v.record_count() or 0) >= 3)
         self.assertEqual(v.popups(), [])
 
@@ -35,8 +37,9 @@ class UnplugJourney(e2e.JourneyCase):
                 break
         self.assertEqual(warned_at, 6, "ticks without a line before the warning")
         self.assertEqual(v.popups(), [WARNING])
-        v.cmd("tick 20")
-        self.assertEqual(v.popups(), [WARNING], "no second warning before the 60th tick")
+        v.cmd("tick 60")
+        self.assertEqual(v.popups(), [WARNING], "no second copy at the 60th tick while it is open")
+        self.assertEqual(v.cmd("open-messages"), "1")
         stalled = v.record_count()
 
         # The meter comes back; the user picks its port again in the dialog.
@@ -46,13 +49,12 @@ class UnplugJourney(e2e.JourneyCase):
         v.set(COMM, e2e.COMM_PORT, e2e.COM_NUMBER)
         v.press(COMM, e2e.COMM_OK)
         self.assertFalse(v.shown(COMM))
-        # Ticks run far faster than seconds here, and the serial layer looks for a lost
-        # device once a (real) second, so the silence after OK may last six ticks more and
-        # warn once more (the dialog restarts the count); nothing else may show.
+        # The serial layer looks for the lost device once a program second, here with each
+        # tick: samples resume by themselves, the warning still open.
         v.tick_until("samples to resume", lambda: (v.record_count() or 0) >= stalled + 3)
-        later = v.popups(1)
-        self.assertLessEqual(len(later), 1, later)
-        self.assertTrue(all(p == WARNING for p in later), "no port error on the way back: %s" % later)
+        self.assertEqual(v.cmd("open-messages"), "1")
+        self.assertEqual(v.popups(), [WARNING], "no port error on the way back")
+        v.cmd("close-messages")
         self.assertEqual(e2e.read_text(self.path("Vetra.ini")).count("control5 = %d" % e2e.COM_NUMBER), 1)
         self.assertExitsCleanly(v)
 

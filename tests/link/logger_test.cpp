@@ -22,6 +22,8 @@ TEST(LoggerClassify, ByModelNumberAndVersion) {
       {"4167", 2, 1.0f}, {"", 2, 1.0f}, {"26405", 3, 1.0f}, {"25738V2.5", 4, 2.5f},
       {"25761", 5, 1.0f}, {"41630X1.5", 1, 1.0f}, {"41630V", 1, 0.0f}, {"41630Vabc", 1, 0.0f},
       {"41630V1e99", 1, FLT_MAX},
+      // White space after the V is skipped, as the C library's conversion skips it.
+      {"41630V 3", 1, 3.0f}, {"41674V\t 1.5", 2, 1.5f}, {"41674V\v\f2", 2, 2.0f}, {"41630V ", 1, 0.0f},
   };
   for (const Case& c : cases) {
     meterState = MeterState{};

@@ -112,6 +112,28 @@ TEST(Conversions, KeywordsMatchExactlyAndWithCase) {
   EXPECT_EQ(lookupCommand(">", ">"), 1);
 }
 
+TEST(ReplyLine, TheFirstWordDecides) {
+  const struct { const char* name; std::string line; bool reply; } cases[] = {
+      {"identity", "i ROOM1 41674V1.2", true},
+      {"settings", "m 2000 10 M 0135 A2C0 3", true},
+      {"record", "d 215 456", true},
+      {"real-time value", "v 215 456", true},
+      {"prompt alone", ">", true},
+      {"keyword alone", "i", true},
+      {"after a line feed (CR LF)", "\ni ROOM1 41674V1.2", true},
+      {"after blanks and a tab", "  \td 215", true},
+      {"reading line", "ZAN41617 T 23.5c R 45.6%", false},
+      {"keyword later in the line", "ZAN41617 T 23.5c d 215", false},
+      {"keyword with more letters", "id ROOM1", false},
+      {"upper case", "V 215 456", false},
+      {"empty", "", false},
+      {"delimiters only", " \r\n\t", false},
+      {"a NUL ends the line first", std::string("\0i ROOM1", 8), false},
+      {"a NUL ends the word", std::string("i\0x", 3), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isReplyLine(c.line), c.reply) << c.name;
+}
+
 // ---------------------------------------------------------------------------------------
 // The dispatcher with counting handlers.
 

@@ -1,5 +1,6 @@
 #include "test_backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,17 @@ void TestBackend::quit(int code) {
 
 void TestBackend::messagePopup(const std::string& title, const std::string& text) {
   popups.push_back({PopupKind::message, title, text, {}});
+}
+
+int TestBackend::showMessage(const std::string& title, const std::string& text) {
+  popups.push_back({PopupKind::message, title, text, {}});
+  if (!holdMessages) return 0;
+  openMessages.push_back(++lastMessageId_);
+  return lastMessageId_;
+}
+
+bool TestBackend::messageOpen(int id) {
+  return std::find(openMessages.begin(), openMessages.end(), id) != openMessages.end();
 }
 
 int TestBackend::confirmPopup(const std::string& title, const std::string& text) {

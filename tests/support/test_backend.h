@@ -65,6 +65,12 @@ class TestBackend : public vp::Backend, public vp::Printer {
   vp::FileSelectAnswer defaultFile{0, ""};   // cancelled (fileSel::noFile)
   bool renderFails = false;                  // renderPanel / renderControl give false
 
+  // ---- messages that do not wait (ShowMessagePopup): recorded in `popups` like the others;
+  // closed at once unless holdMessages is set, then open until the test closes them.
+  bool holdMessages = false;
+  std::vector<int> openMessages;             // ids of the messages still open
+  void closeMessages() { openMessages.clear(); }
+
   // ---- printing: this backend is its own printer and records every job in `prints`.
   std::vector<PrintRecord> prints;
   int printStatus = 0;       // status(): printers installed; negative: nothing can print
@@ -86,6 +92,8 @@ class TestBackend : public vp::Backend, public vp::Printer {
   int run() override;
   void quit(int code) override;
   void messagePopup(const std::string& title, const std::string& text) override;
+  int showMessage(const std::string& title, const std::string& text) override;
+  bool messageOpen(int id) override;
   int confirmPopup(const std::string& title, const std::string& text) override;
   int promptPopup(const std::string& title, const std::string& text, std::string& answer) override;
   vp::FileSelectAnswer fileSelectPopup(const vp::FileSelectRequest& request) override;
@@ -101,6 +109,9 @@ class TestBackend : public vp::Backend, public vp::Printer {
   int beginText(const vp::PrintSettings& settings) override;
   int addText(const std::string& text) override;
   int endText() override;
+
+ private:
+  int lastMessageId_ = 0;
 };
 
 // Resets the UI core (panels, menu bars, bindings, quit state), installs a fresh test

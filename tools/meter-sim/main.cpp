@@ -39,7 +39,8 @@ Usage: meter-sim [options]
 It opens a pseudo-terminal and prints the path of its slave end (the device the
 program opens, e.g. through comports.ini: [Ports] COM5 = /dev/pts/7) as the first
 line on standard output. Later lines on standard output report what happens:
-"rx <command>" for each command received, "unplugged", "plugged <path>".
+"rx <command>" for each command received, "replies sent" when the last reply
+line waiting has gone out, "unplugged", "plugged <path>".
 
 Reading lines (sent of its own accord, one every --interval milliseconds):
   <model> T <temp><c|f> R <humidity>%  and by meter kind a third field:
@@ -311,6 +312,7 @@ class Session {
         send(replies_.front());
         replies_.pop_front();
         nextReply_ = now + Ms(opt_.gapMs);
+        if (replies_.empty() && !streaming_) say("replies sent");
       }
       return replies_.empty() ? 0 : msUntil(nextReply_);
     }

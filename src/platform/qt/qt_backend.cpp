@@ -365,6 +365,26 @@ class QtBackend : public vp::Backend {
   void messagePopup(const std::string& title, const std::string& text) override {
     QMessageBox::information(QApplication::activeWindow(), qs(title), qs(text));
   }
+  // A message box that leaves the event loop alone: it deletes itself when closed, and the
+  // program asks by id whether it is still there.
+  int showMessage(const std::string& title, const std::string& text) override {
+    auto* box = new QMessageBox(QMessageBox::Information, qs(title), qs(text), QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    const int id = ++lastMessageId_;
+    messages_[id] = box;
+    doomed_.emplace_back(box);  // deleted with the backend if still open then
+    box->show();
+    return id;
+  }
+  bool messageOpen(int id) override {
+    auto it = messages_.find(id);
+    if (it == messages_.end()) return false;
+    if (it->second && it->second->isVisible()) return true;
+    messages_.erase(it);
+    return false;
+  }
   int confirmPopup(const std::string& title, const std::string& text) override {
     auto r = QMessageBox::question(QApplication::activeWindow(), qs(title), qs(text),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
@@ -871,6 +891,8 @@ class QtBackend : public vp::Backend {
   std::map<int, PanelView> views_;
   std::set<int> unbuilt_;  // loaded panels whose widgets are not made yet
   std::vector<QPointer<QWidget>> doomed_;  // discarded windows awaiting their deletion
+  std::map<int, QPointer<QMessageBox>> messages_;  // messages that do not wait, by id
+  int lastMessageId_ = 0;
   bool updating_ = false;
 };
 

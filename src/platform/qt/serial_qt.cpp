@@ -2,6 +2,7 @@
 
 #include "platform/qt/serial_qt.h"
 
+#include "platform/qt/testhook.h"
 #include "platform/serial/device.h"
 
 #include <QCoreApplication>
@@ -10,16 +11,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vpqt {
 namespace {
 
-constexpr int reconnectIntervalMs = 1000;
+class QtSerialDevice;
+std::vector<QtSerialDevice*> lostDevices;  // vanished, waiting to be taken up again
+
+void forget(QtSerialDevice* d) { lostDevices.erase(std::remove(lostDevices.begin(), lostDevices.end(), d), lostDevices.end()); }
 
 QSerialPort::DataBits dataBitsOf(int bits) {
   switch (bits) {
@@ -71,6 +77,7 @@ class QtSerialDevice final : public vserial::Device {
 
   void close() override {
     reconnect_.reset();
+    forget(this);
     lost_ = false;
     if (port_ && port_->isOpen()) port_->close();
   }
@@ -93,6 +100,22 @@ class QtSerialDevice final : public vserial::Device {
     if (connected()) port_->clear(QSerialPort::Output);
   }
   bool connected() const override { return port_ && port_->isOpen() && !lost_; }
+
+  void tryReconnect() {
+    if (!lost_ || !port_) return;
+    opening_ = true;
+    const bool opened = port_->open(QIODevice::ReadWrite);
+    opening_ = false;
+    if (!opened) {
+      port_->clearError();
+      return;
+    }
+    settle();
+    lost_ = false;
+    forget(this);
+    vserial::discardReceived(this);  // a line cut by the unplug must not join the next
+    if (reconnect_) reconnect_->stop();  // not deleted: this may run inside its signal
+  }
 
  private:
   // A pseudo-terminal refuses DTR and RTS; a real adapter wants them up. Either way the
@@ -142,7 +165,8 @@ class QtSerialDevice final : public vserial::Device {
   }
 
   // The first read or resource error means the device has gone: close it now (Qt would
-  // otherwise repeat the error as fast as it can) and look for it once a second.
+  // otherwise repeat the error as fast as it can) and look for it once a program second,
+  // on the timers' own base, so the wait does not depend on the machine's load.
   void onError(QSerialPort::SerialPortError e) {
     if (opening_) return;
     if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) {
@@ -153,24 +177,13 @@ class QtSerialDevice final : public vserial::Device {
     lost_ = true;
     port_->close();
     port_->clearError();
+    lostDevices.push_back(this);
+    const double second = timerSecondMs();
+    if (second <= 0) return;  // timers tick on command: probeLostSerialDevices
     reconnect_ = std::make_unique<QTimer>();
-    reconnect_->setInterval(reconnectIntervalMs);
+    reconnect_->setInterval(static_cast<int>(std::clamp(second, 1.0, 1.0e6)));
     QObject::connect(reconnect_.get(), &QTimer::timeout, reconnect_.get(), [this] { tryReconnect(); });
     reconnect_->start();
-  }
-
-  void tryReconnect() {
-    opening_ = true;
-    const bool opened = port_->open(QIODevice::ReadWrite);
-    opening_ = false;
-    if (!opened) {
-      port_->clearError();
-      return;
-    }
-    settle();
-    lost_ = false;
-    vserial::discardReceived(this);  // a line cut by the unplug must not join the next
-    reconnect_->stop();
   }
 
   std::string path_;
@@ -181,6 +194,12 @@ class QtSerialDevice final : public vserial::Device {
 };
 
 }  // namespace
+
+void probeLostSerialDevices() {
+  const std::vector<QtSerialDevice*> lost = lostDevices;  // a reconnect changes the list
+  for (QtSerialDevice* d : lost)
+    if (std::find(lostDevices.begin(), lostDevices.end(), d) != lostDevices.end()) d->tryReconnect();
+}
 
 void installQtSerial() {
   // Posted calls of the serial core run from the event loop on one single-shot timer,

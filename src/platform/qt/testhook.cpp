@@ -3,6 +3,7 @@
 #include "platform/qt/testhook.h"
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/serial_qt.h"
 #include "platform/ui/core_state.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/print.h"
@@ -21,6 +22,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +95,17 @@ class HookBackend : public vp::Backend {
   // ---- popups: answered from the script and recorded, never shown
   void messagePopup(const std::string& title, const std::string& text) override {
     popups_.push_back({"message", title, text, ""});
+  }
+  // A message that does not wait: recorded like the others; while messages are held it
+  // stays open until close-messages.
+  int showMessage(const std::string& title, const std::string& text) override {
+    popups_.push_back({"message", title, text, ""});
+    if (!holdMessages_) return 0;
+    openMessages_.push_back(++lastMessageId_);
+    return lastMessageId_;
+  }
+  bool messageOpen(int id) override {
+    return std::find(openMessages_.begin(), openMessages_.end(), id) != openMessages_.end();
   }
   int confirmPopup(const std::string& title, const std::string& text) override {
     int answer = 0;
@@ -265,7 +278,12 @@ class HookBackend : public vp::Backend {
     if (cmd == "tick") {
       int n = 1;
       if (!args.empty() && (!toInt(args, n) || n < 0 || n > 100000)) return "err bad count";
-      for (int i = 0; i < n; ++i) vp::tickTimers();
+      // Timers on command only: a vanished serial device is looked for with each tick, as
+      // it would be once a timer second.
+      for (int i = 0; i < n; ++i) {
+        if (timerSecondMs() <= 0) probeLostSerialDevices();
+        vp::tickTimers();
+      }
       return "ok";
     }
     if (cmd == "popups") {
@@ -278,6 +296,17 @@ class HookBackend : public vp::Backend {
       }
       return "ok " + joined(fields);
     }
+    if (cmd == "hold-messages") {
+      int v = 0;
+      if (!toInt(args, v)) return "err bad answer";
+      holdMessages_ = v != 0;
+      return "ok";
+    }
+    if (cmd == "close-messages") {
+      openMessages_.clear();
+      return "ok";
+    }
+    if (cmd == "open-messages") return "ok " + std::to_string(openMessages_.size());
     if (cmd == "answer-file") {
       if (args.empty()) return "err no path";
       files_.push_back(args);
@@ -436,6 +465,9 @@ class HookBackend : public vp::Backend {
   std::deque<int> confirms_;
   std::deque<std::pair<bool, std::string>> prompts_;
   std::deque<std::string> files_;
+  bool holdMessages_ = false;
+  std::vector<int> openMessages_;
+  int lastMessageId_ = 0;
 };
 
 }  // namespace

@@ -35,7 +35,8 @@
 //   row <panel> <control> <row>   the cells' texts of one row
 //   titles <panel> <control>      the column titles
 //   graph <panel> <control>       "<series> <points>"
-//   tick [n]                      n timer periods (default 1), as the timer would
+//   tick [n]                      n timer periods (default 1), as the timer would; with
+//                                 VETRA_TICK_MS=0 each also looks for a vanished serial device
 //   popups [from]                 "<count>" then the records of popups number from.. (0-based)
 //   answer-file <path>            the next file popup chooses <path> (existing or new file)
 //   answer-file-cancel            the next file popup is cancelled
@@ -43,6 +44,10 @@
 //   answer-prompt <text>          the next prompt popup answers <text> (the rest of the line)
 //   answer-prompt-cancel          the next prompt popup is cancelled
 //   answer-print <path>           every later print goes to the PDF file <path> (empty: ends it)
+//   hold-messages <0|1>           1: a message that does not wait (ShowMessagePopup) stays
+//                                 open until close-messages; 0 (the start): closed at once
+//   close-messages                closes every message held open
+//   open-messages                 how many messages are held open
 //
 // VETRA_TICK_MS=<n> (for tests): a timer's second lasts n milliseconds instead of 1000; the
 // program still counts each tick as a second. 0 stops the timers: they tick only on the

@@ -102,6 +102,9 @@ bool isOpen(int portNumber);
 bool isConnected(int portNumber);            // open and its device present
 std::string openDevicePath(int portNumber);  // the device an open port uses
 Device* deviceOf(int portNumber);            // null when the port is not open
+// Why the last failed OpenComConfig failed (none before any failure); a number that names
+// no device counts as notFound.
+OpenFailure lastOpenFailure();
 
 // COM numbers and devices. comports.ini in the working folder, section [Ports]: keys COM1
 // to COM255 name a device path each; "ScanDevices = 0" in that section keeps the numbers

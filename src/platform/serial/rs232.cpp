@@ -74,6 +74,7 @@ struct SerialCore {
   DeviceFactory factory;
   int lastStatus = 0;
   int lastOpenError = 0;      // the code of the last failed open
+  OpenFailure lastOpenFailure = OpenFailure::none;  // and why it failed
   std::string lastOpenText;   // its text, naming the port, the device and the reason
   std::string unknownText;
   int deviceCallDepth = 0;    // calls into a device (or from one) on the stack
@@ -268,8 +269,9 @@ std::string openFailureText(int portNumber, const std::string& path, const OpenR
   return head + reason("the device refused to open") + ".";
 }
 
-int failOpen(int code, std::string text) {
+int failOpen(int code, OpenFailure why, std::string text) {
   core().lastOpenError = code;
+  core().lastOpenFailure = why;
   core().lastOpenText = std::move(text);
   return status(code);
 }
@@ -348,6 +350,7 @@ void reset() {
   if (core().deviceCallDepth == 0) destroyRetired();
   core().lastStatus = 0;
   core().lastOpenError = 0;
+  core().lastOpenFailure = OpenFailure::none;
   core().lastOpenText.clear();
   detail::resetMapping();
 }
@@ -365,6 +368,8 @@ std::string openDevicePath(int portNumber) {
 Device* deviceOf(int portNumber) {
   return isOpen(portNumber) ? core().ports[portNumber].device.get() : nullptr;
 }
+
+OpenFailure lastOpenFailure() { return core().lastOpenFailure; }
 
 }  // namespace vserial
 
@@ -392,14 +397,14 @@ int OpenComConfig(int portNumber, const char* deviceName, long baudRate, int par
   std::unique_ptr<Device> device;
   if (core().factory) device = core().factory(portNumber, path);
   if (!device)
-    return failOpen(rs232Err::noDevice,
+    return failOpen(rs232Err::noDevice, OpenFailure::notFound,
                     "No serial device for COM" + std::to_string(portNumber) +
                         ". Plug in the meter, or name its device in comports.ini (see the README).");
 
   const LineSettings settings{baudRate, parity, dataBits, stopBits};
   const OpenResult result = device->open(settings);
   if (!result.ok())
-    return failOpen(rs232Err::cannotOpenPort, openFailureText(portNumber, path, result));
+    return failOpen(rs232Err::cannotOpenPort, result.failure, openFailureText(portNumber, path, result));
 
   p.open = true;
   p.device = std::move(device);

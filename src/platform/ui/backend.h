@@ -70,8 +70,15 @@ class Backend {
   // The event loop: RunUserInterface runs it until quit(code) is called.
   virtual int run() { return 0; }
   virtual void quit(int /*code*/) {}
-  // Popups (modal).
+  // Popups (modal, except showMessage).
   virtual void messagePopup(const std::string& /*title*/, const std::string& /*text*/) {}
+  // A message that does not wait (ShowMessagePopup): returns an id > 0 while it stays open,
+  // 0 when it is already closed. A backend that cannot leave one open shows it modally.
+  virtual int showMessage(const std::string& title, const std::string& text) {
+    messagePopup(title, text);
+    return 0;
+  }
+  virtual bool messageOpen(int /*id*/) { return false; }
   virtual int confirmPopup(const std::string& /*title*/, const std::string& /*text*/) { return 0; }
   virtual int promptPopup(const std::string& /*title*/, const std::string& /*text*/, std::string& /*answer*/) { return 0; }
   virtual FileSelectAnswer fileSelectPopup(const FileSelectRequest&) { return {}; }

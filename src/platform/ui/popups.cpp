@@ -16,6 +16,15 @@ int MessagePopup(const char* title, const char* message) {
   return 0;
 }
 
+int ShowMessagePopup(const char* title, const char* message) {
+  const int handle = backend().showMessage(textOf(title), textOf(message));
+  return handle > 0 ? handle : 0;
+}
+
+int MessagePopupOpen(int messageHandle) {
+  return messageHandle > 0 && backend().messageOpen(messageHandle) ? 1 : 0;
+}
+
 int ConfirmPopup(const char* title, const char* message) {
   return backend().confirmPopup(textOf(title), textOf(message)) ? 1 : 0;
 }

@@ -228,6 +228,12 @@ int SetTableColumnAttribute(int panel, int control, int column, int attribute, c
 // ---------------------------------------------------------------------------------------
 // Popups. Each is modal; the backend shows it (a script answers it in tests).
 int MessagePopup(const char* title, const char* message);
+// A message that does not hold the program: shown like MessagePopup, but the call returns
+// at once and timers and the serial port go on while it is open. Returns a handle (> 0)
+// for MessagePopupOpen, or 0 when the message was shown and closed again already.
+int ShowMessagePopup(const char* title, const char* message);
+// 1 while the message of that handle is still open (the user has not closed it), else 0.
+int MessagePopupOpen(int messageHandle);
 int ConfirmPopup(const char* title, const char* message);  // 1 yes, 0 no
 // Fills response (capacity maxResponseLength + 1); 1 when the user answered, 0 cancelled.
 int PromptPopup(const char* title, const char* message, char* response, int maxResponseLength);

@@ -1,6 +1,7 @@
 // The sampling tick through the timer of the real main panel, a manual clock and an
 // in-memory serial port: series start, the sample interval, the wrap of the store at
-// 64,000, pausing, the silent-meter warning, the wind conversion and the status line.
+// 64,000, pausing, the silent-meter warning (which does not hold the tick), logger replies
+// that are no readings, long intervals, the wind conversion and the status line.
 #include "live/tick.h"
 
 #include "../../support/vetra_fixture.h"
@@ -16,28 +17,37 @@ constexpr int meterPort = 3;
 
 TEST(TickDecision, Table) {
   const struct {
-    uint8_t reply; uint16_t tick; uint16_t noReply; int32_t rate; uint8_t acquiring;
-    TickOutcome outcome; uint16_t tickAfter; uint16_t noReplyAfter;
+    uint8_t reply; uint8_t line; uint32_t tick; uint16_t noReply; int32_t rate; uint8_t acquiring;
+    TickOutcome outcome; uint32_t tickAfter; uint16_t noReplyAfter;
   } cases[] = {
-      {1, 3, 0, 5, 1, TickOutcome::nothing, 4, 0},       // interval not yet passed
-      {1, 4, 0, 5, 1, TickOutcome::sample, 5, 0},        // the 5th tick samples
-      {1, 9, 2, 5, 1, TickOutcome::sample, 10, 2},       // late line: first tick after it
-      {1, 9, 0, 5, 0, TickOutcome::nothing, 10, 0},      // paused
-      {1, 9, 0, 0, 1, TickOutcome::nothing, 10, 0},      // interval 0 stops sampling
-      {0, 9, 4, 5, 1, TickOutcome::nothing, 10, 5},      // no line: a miss
-      {0, 9, 5, 5, 1, TickOutcome::noReplyWarning, 10, 6},
-      {0, 9, 59, 5, 0, TickOutcome::noReplyWarning, 10, 60},
-      {0, 9, 599, 5, 1, TickOutcome::noReplyWarning, 10, 600},
-      {0, 9, 600, 5, 1, TickOutcome::nothing, 10, 601},
-      {0, 65535, 65535, 5, 1, TickOutcome::nothing, 0, 0},  // both counters wrap
-      {1, 65535, 0, 70000, 1, TickOutcome::nothing, 0, 0},  // an interval above 65,535 is never reached
+      {1, 1, 3, 0, 5, 1, TickOutcome::nothing, 4, 0},       // interval not yet passed
+      {1, 1, 4, 0, 5, 1, TickOutcome::sample, 5, 0},        // the 5th tick samples
+      {1, 0, 9, 2, 5, 1, TickOutcome::sample, 10, 2},       // late line: first tick after it
+      {1, 1, 9, 0, 5, 0, TickOutcome::nothing, 10, 0},      // paused
+      {1, 1, 9, 0, 0, 1, TickOutcome::nothing, 10, 0},      // interval 0 stops sampling
+      {0, 0, 9, 4, 5, 1, TickOutcome::nothing, 10, 5},      // no line: a miss
+      {0, 0, 9, 5, 5, 1, TickOutcome::noReplyWarning, 10, 6},
+      {0, 0, 9, 59, 5, 0, TickOutcome::noReplyWarning, 10, 60},
+      {0, 0, 9, 599, 5, 1, TickOutcome::noReplyWarning, 10, 600},
+      {0, 0, 9, 600, 5, 1, TickOutcome::nothing, 10, 601},
+      {0, 0, 9, 65535, 5, 1, TickOutcome::nothing, 10, 0},  // the miss count wraps
+      // Logger replies only: the link is alive, so no miss, but nothing to sample.
+      {0, 1, 9, 5, 5, 1, TickOutcome::nothing, 10, 0},
+      {0, 1, 9, 0, 5, 1, TickOutcome::nothing, 10, 0},
+      // Every interval the set-up dialog takes is reached (up to 68,399 s).
+      {1, 1, 65535, 0, 68000, 1, TickOutcome::nothing, 65536, 0},
+      {1, 1, 67999, 0, 68000, 1, TickOutcome::sample, 68000, 0},
+      {1, 1, 68398, 0, 68399, 1, TickOutcome::sample, 68399, 0},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    uint16_t tick = c.tick, noReply = c.noReply;
-    EXPECT_EQ(tickDecision(c.reply, tick, noReply, c.rate, c.acquiring), c.outcome) << "case " << i;
+    uint32_t tick = c.tick;
+    uint16_t noReply = c.noReply;
+    uint8_t line = c.line;
+    EXPECT_EQ(tickDecision(c.reply, line, tick, noReply, c.rate, c.acquiring), c.outcome) << "case " << i;
     EXPECT_EQ(tick, c.tickAfter) << "case " << i;
     EXPECT_EQ(noReply, c.noReplyAfter) << "case " << i;
+    EXPECT_EQ(line, 0) << "case " << i << ": each tick takes the line flag";
   }
 }
 
@@ -222,6 +232,71 @@ TEST_F(Tick, SilentMeterWarnsAtTheSixthSixtiethAndSixHundredthTick) {
   }
   EXPECT_EQ(warnedAt, (std::vector<int>{6, 60, 600}));
   EXPECT_EQ(ui->popups.size(), 3u);
+}
+
+// The warning does not hold the tick: while it stays open, samples come again as soon as
+// lines do, and no second copy is shown until it is closed.
+TEST_F(Tick, SamplingGoesOnWhileTheWarningIsOpen) {
+  ui->holdMessages = true;
+  line("ZAN41617 T 20.0c R 50.0%");
+  for (int t = 1; t <= 5; ++t) tick();
+  ASSERT_EQ(liveStore.recCount, 1);
+  for (int t = 1; t <= 6; ++t) tick();  // the cable is out
+  ASSERT_EQ(warnings().size(), 1u);
+  ASSERT_EQ(ui->openMessages.size(), 1u);
+
+  for (int t = 1; t <= 10; ++t) {  // back: samples every 5 ticks, the warning still open
+    line("ZAN41617 T 21.0c R 50.0%");
+    tick();
+  }
+  EXPECT_EQ(liveStore.recCount, 3);
+  EXPECT_DOUBLE_EQ(liveStore.recTemperature[2], 21.0);
+  EXPECT_EQ(ui->openMessages.size(), 1u);
+
+  for (int t = 1; t <= 60; ++t) tick();  // silent again: the 6th and 60th find it open
+  EXPECT_EQ(warnings().size(), 1u);
+  ui->closeMessages();
+  for (int t = 61; t <= 600; ++t) tick();
+  EXPECT_EQ(warnings().size(), 2u) << "the 600th tick warns again once it was closed";
+  EXPECT_EQ(ui->openMessages.size(), 1u);
+}
+
+// Logger replies keep the link alive (no warning during a download) but give no sample:
+// every stored record is a reading.
+TEST_F(Tick, RepliesAloneGiveNoSampleAndNoWarning) {
+  line("ZAN41693 T 20.0c R 50.0% C 800.0ppm");
+  for (int t = 1; t <= 5; ++t) tick();
+  ASSERT_EQ(liveStore.recCount, 1);
+  line("i T1R2V3X4H5 41674VTRXH");
+  line("m 400 10 M 0135 A2C0 3");
+  for (int t = 1; t <= 200; ++t) {
+    line("d 215 456");
+    tick();
+  }
+  EXPECT_EQ(liveStore.recCount, 1);
+  EXPECT_TRUE(warnings().empty());
+  line("ZAN41693 T 21.0c R 51.0% C 900.0ppm");
+  tick();
+  ASSERT_EQ(liveStore.recCount, 2);
+  EXPECT_DOUBLE_EQ(liveStore.recTemperature[1], 21.0);
+  EXPECT_DOUBLE_EQ(liveStore.recHumidity[1], 51.0);
+  EXPECT_DOUBLE_EQ(liveStore.recCo2[1], 900.0);
+  EXPECT_EQ(liveReading.meterKind, 1);
+  // The replies stopped: the silence counts from the last line of any kind.
+  for (int t = 1; t <= 6; ++t) tick();
+  EXPECT_EQ(warnings().size(), 1u);
+}
+
+TEST_F(Tick, AnIntervalOf68000SecondsSamplesAtTick68000) {
+  loggerSetup.setSampleRate = 68000;
+  line("ZAN41617 T 25.0c R 50.0%");
+  for (int t = 1; t < 68000; ++t) vp::tickTimers();
+  EXPECT_EQ(liveStore.recCount, 0);
+  EXPECT_EQ(liveTick.tickCount, 67999u);
+  vp::tickTimers();
+  ASSERT_EQ(liveStore.recCount, 1);
+  EXPECT_DOUBLE_EQ(liveStore.recTemperature[0], 25.0);
+  EXPECT_EQ(liveTick.tickCount, 0u);
 }
 
 TEST_F(Tick, OpeningTheCommDialogRestartsTheSilentCount) {

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -277,6 +279,37 @@ TEST_F(QtBackendTest, NumbersHaveADecimalPointInEveryLanguage) {
   EXPECT_EQ(limit->text().toStdString(), "21.5");
   SetCtrlVal(german, 9, 1234.5);
   EXPECT_EQ(limit->text().toStdString(), "1234.5");
+}
+
+// A message that does not wait: the call returns at once, timers tick while it is open,
+// and closing it is seen by its handle.
+TEST_F(QtBackendTest, AMessageThatDoesNotWaitLeavesTheTimersRunning) {
+  DisplayPanel(panel);
+  const int handle = ShowMessagePopup("ERROR MESSAGE", "Please Check Com Port !!");
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(MessagePopupOpen(handle), 1);
+  QMessageBox* box = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), "ERROR MESSAGE");
+  EXPECT_EQ(box->text(), "Please Check Com Port !!");
+  EXPECT_FALSE(box->isModal());
+
+  events.clear();
+  QTest::qWait(1200);  // the panel's timer ticks every 0.5 s
+  int ticks = 0;
+  for (const Ev& e : events) ticks += e.control == 8 && e.event == evt::timerTick;
+  EXPECT_GE(ticks, 1) << "the tick goes on while the message is open";
+  EXPECT_EQ(MessagePopupOpen(handle), 1);
+
+  QPointer<QMessageBox> gone(box);
+  box->button(QMessageBox::Ok)->click();
+  QTest::qWait(50);
+  EXPECT_EQ(MessagePopupOpen(handle), 0);
+  EXPECT_TRUE(gone.isNull()) << "a closed message deletes itself";
+  EXPECT_EQ(MessagePopupOpen(0), 0);
+  EXPECT_EQ(MessagePopupOpen(handle + 100), 0);
 }
 
 TEST_F(QtBackendTest, RunEndsWithTheQuitCode) {

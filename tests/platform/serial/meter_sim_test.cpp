@@ -144,6 +144,7 @@ TEST_F(MeterSim, SendsReadingsAnswersADownloadAndSurvivesAnUnplug) {
   EXPECT_EQ(sim.line(), "rx D");
   EXPECT_TRUE(has("i ROOM1 41674V1.2"));
   EXPECT_TRUE(has("m 6 10 M "));
+  EXPECT_EQ(sim.line(), "replies sent");
 
   sim.signal(SIGUSR1);
   EXPECT_EQ(sim.line(), "unplugged");

@@ -191,4 +191,31 @@ TEST_F(QtSerial, AnUnpluggedDeviceIsClosedAndTakenUpAgainWhenItReturns) {
   EXPECT_EQ(ComWrt(com, "Q\r", 2), 2);
 }
 
+// The hook's ticks look for a vanished device (timers on command): the probe takes a device
+// that is back up at once, and does nothing while it is still away.
+TEST_F(QtSerial, AProbeTakesUpAReturnedDeviceAtOnce) {
+  auto pty = std::make_unique<Pty>();
+  ASSERT_TRUE(pty->ok());
+  const fs::path link = fs::current_path() / "meter-link";
+  fs::create_symlink(pty->slave(), link);
+  mapCom5To(link.string());
+  openLikeTheProgram();
+  pty->close();
+  ASSERT_TRUE(runUntil([] { return !vserial::isConnected(com); }));
+  vpqt::probeLostSerialDevices();
+  EXPECT_FALSE(vserial::isConnected(com));
+
+  pty = std::make_unique<Pty>();
+  ASSERT_TRUE(pty->ok());
+  fs::remove(link);
+  fs::create_symlink(pty->slave(), link);
+  vpqt::probeLostSerialDevices();
+  EXPECT_TRUE(vserial::isConnected(com)) << "taken up by the probe, without waiting";
+  ASSERT_TRUE(pty->send("after\r"));
+  ASSERT_TRUE(runUntil([] { return !lines.empty(); }));
+  EXPECT_EQ(lines.back(), "after");
+  vpqt::probeLostSerialDevices();  // a connected device is left alone
+  EXPECT_TRUE(vserial::isConnected(com));
+}
+
 }  // namespace

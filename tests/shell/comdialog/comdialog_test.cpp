@@ -1,6 +1,7 @@
-// The communication-settings dialog on the real resource file: opening it, OK with and
-// without a change of port, a port that does not exist, Cancel, the close box, OK after a
-// start-up that opened no port, and the devices shown beside the port numbers.
+// The communication-settings dialog on the real resource file: opening it on the port in
+// use, OK with and without a change of port, a port that does not exist, Cancel, the
+// close box, two copies open, OK after a start-up that opened no port, and the devices
+// shown beside the port numbers.
 #include "../../support/vetra_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ class CommDialog : public vtest::ProgramTest {
   }
 };
 
-TEST_F(CommDialog, OpeningShowsAFreshCopyWithTheResourcesValues) {
+TEST_F(CommDialog, OpeningShowsAFreshCopyOnThePortInUse) {
   startOnCom3();
   liveSample.noReplyCount = 42;
   EXPECT_EQ(open(), 0);
@@ -56,23 +57,39 @@ TEST_F(CommDialog, OpeningShowsAFreshCopyWithTheResourcesValues) {
   EXPECT_EQ(liveSample.noReplyCount, 0);
   int port = 0;
   GetCtrlVal(panels.comPanel, portControl, &port);
-  EXPECT_EQ(port, 1) << "the dialog does not show the open port";
+  EXPECT_EQ(port, 3) << "the open port, not the resource file's 1";
   EXPECT_EQ(label(panels.comPanel, portControl), "Port (COM)");  // from the language file
   EXPECT_EQ(vp::dispatchControlEvent(panels.mainPanel, settingsButton, evt::gotFocus), 0);
 }
 
-TEST_F(CommDialog, OkWithoutChangesReopensOnTheResourcesInitialPort) {
+TEST_F(CommDialog, WithNoPortOpenItShowsTheSavedPort) {
+  const struct { const char* name; int saved; int comPort; int shown; } cases[] = {
+      {"saved port that failed, scan found nothing", 7, 31, 7},
+      {"no saved state", -1, 0, 1},  // the resource file's value
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("Vetra.ini");
+    if (c.saved > 0) std::ofstream("Vetra.ini") << "[State1]\ncontrol5 = " << c.saved << "\n";
+    com = ComSettings{c.comPort, 0, 8, 1, c.comPort ? 19200 : 0};
+    open();
+    int port = 0;
+    GetCtrlVal(panels.comPanel, portControl, &port);
+    EXPECT_EQ(port, c.shown) << c.name;
+    vp::dispatchControlEvent(panels.comPanel, cancelButton, evt::commit);
+  }
+}
+
+TEST_F(CommDialog, OkWithoutAChangeKeepsThePortInUse) {
   startOnCom3();
   open();
   const int dialog = panels.comPanel;
   ok();
-  EXPECT_FALSE(vserial::isOpen(3));
-  EXPECT_TRUE(vserial::isOpen(1));
-  EXPECT_EQ(com.comPort, 1);
-  EXPECT_EQ(com.comBaud, 19200);
-  EXPECT_EQ(stateFlags.bits, stateBit::downloadDone);
-  EXPECT_TRUE(delivers(1));
-  EXPECT_EQ(savedPort(), 1);
+  EXPECT_EQ((*ports)[3].openCount, 1) << "nothing reopened";
+  EXPECT_FALSE(vserial::isOpen(1));
+  EXPECT_EQ(com.comPort, 3);
+  EXPECT_EQ(stateFlags.bits, stateBit::idKnown | stateBit::settingsKnown | stateBit::downloadDone);
+  EXPECT_TRUE(delivers(3));
+  EXPECT_EQ(savedPort(), 3) << "the next start opens it too";
   EXPECT_FALSE(panelLoaded(dialog));
   EXPECT_TRUE(ui->popups.empty());
 }
@@ -135,18 +152,34 @@ TEST_F(CommDialog, CloseBoxAfterAChangeSavesForTheNextStart) {
   EXPECT_TRUE(delivers(3));
 }
 
-TEST_F(CommDialog, OkActsOnTheNewestCopy) {
+// Two copies open: OK, Cancel and the close box of each act on that copy.
+TEST_F(CommDialog, EachCopyActsOnItself) {
   startOnCom3();
   open();
   const int first = panels.comPanel;
   SetCtrlVal(first, portControl, 5);
   open();
-  ASSERT_NE(panels.comPanel, first);
+  const int second = panels.comPanel;
+  ASSERT_NE(second, first);
   choose(6);
-  ok();
-  EXPECT_EQ(com.comPort, 6);
+
+  vp::dispatchControlEvent(first, okButton, evt::commit);  // the older copy's OK
+  EXPECT_EQ(com.comPort, 5);
+  EXPECT_EQ(savedPort(), 5);
+  EXPECT_FALSE(panelLoaded(first));
+  EXPECT_TRUE(panelLoaded(second));
+
+  vp::dispatchPanelEvent(second, evt::close);
   EXPECT_EQ(savedPort(), 6);
-  EXPECT_TRUE(panelLoaded(first));
+  EXPECT_FALSE(vp::findPanel(second)->visible);
+  EXPECT_EQ(com.comPort, 5);
+
+  open();
+  const int third = panels.comPanel;
+  open();
+  vp::dispatchControlEvent(third, cancelButton, evt::commit);
+  EXPECT_FALSE(panelLoaded(third));
+  EXPECT_TRUE(panelLoaded(panels.comPanel));
 }
 
 TEST_F(CommDialog, OtherEventsDoNothing) {

@@ -1,5 +1,5 @@
-// The communication-settings dialog opened twice: OK, Cancel and the close box all act on
-// the copy opened last, whichever copy raised the event.
+// The communication-settings dialog opened twice: the close box of the older copy acts on
+// that copy, so it can be closed; the newest stays as it is.
 #include "../../support/vetra_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ class CommDialogNewestCopy : public vtest::ProgramTest {
   }
 };
 
-TEST_F(CommDialogNewestCopy, CloseBoxOfAnOlderCopySavesAndHidesTheNewest) {
+TEST_F(CommDialogNewestCopy, CloseBoxOfAnOlderCopySavesAndHidesThatCopy) {
   open();
   const int first = panels.comPanel;
   ASSERT_GE(SetCtrlVal(first, portControl, 5), 0);
@@ -42,11 +42,11 @@ TEST_F(CommDialogNewestCopy, CloseBoxOfAnOlderCopySavesAndHidesTheNewest) {
 
   vp::dispatchPanelEvent(first, evt::close);
 
-  EXPECT_EQ(savedPort(), 6) << "the newest copy's values are saved";
-  ASSERT_TRUE(panelLoaded(second));
-  EXPECT_FALSE(vp::findPanel(second)->visible) << "the newest copy is hidden";
+  EXPECT_EQ(savedPort(), 5) << "the closed copy's values are saved";
   ASSERT_TRUE(panelLoaded(first));
-  EXPECT_TRUE(vp::findPanel(first)->visible);
+  EXPECT_FALSE(vp::findPanel(first)->visible) << "the older copy is hidden";
+  ASSERT_TRUE(panelLoaded(second));
+  EXPECT_TRUE(vp::findPanel(second)->visible);
   EXPECT_EQ(com.comPort, 3) << "the close box never changes the port";
 }
 

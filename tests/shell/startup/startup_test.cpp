@@ -136,6 +136,23 @@ TEST_F(Startup, EveryPortFails) {
   EXPECT_EQ((*ports)[31].openCount, 0);
 }
 
+// The saved port is held by another program and the scan finds no other: the warning
+// names that port as busy, not the scan's last number that names no device.
+TEST_F(Startup, APortHeldByAnotherProgramIsReportedAsBusy) {
+  saveComState(7);
+  failPorts(7, 7, vserial::OpenFailure::busy, "Device or resource busy");
+  for (int i = 1; i <= 30; ++i)
+    if (i != 7) (*ports)[i].present = false;
+  runMain();
+  EXPECT_EQ(com.comPort, 31);
+  ASSERT_EQ(ui->popups.size(), 1u);
+  const std::string& text = ui->popups[0].text;
+  EXPECT_EQ(text.rfind("COM1 ~ COM30  ", 0), 0u) << text;
+  EXPECT_NE(text.find("COM7"), std::string::npos) << text;
+  EXPECT_NE(text.find("busy"), std::string::npos) << text;
+  EXPECT_EQ(text.find("COM30"), text.find("COM30  ")) << "only in the head: " << text;
+}
+
 // Resources lacking one of what main loads: main ends with -1 before anything else.
 const char* panel1 = R"({ "id": 1, "title": "Main", "controls": [
     { "id": 3, "kind": "textmsg", "label": "", "value": "" } ] })";
