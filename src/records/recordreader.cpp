@@ -153,6 +153,13 @@ bool RecordReader::readLine(const char* line) {
       if (name == windUnitNames[u]) s.recWindUnit[e] = static_cast<int8_t>(u);
   }
 
+  // The packed forms too, so that a save of the opened file writes the row's own stamp.
+  auto pack = [](const DateParts& d) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(d.a)) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(d.b)) << 8) | static_cast<uint8_t>(d.c));
+  };
+  s.recDate[e] = pack(date);
+  s.recTime[e] = pack(time);
   s.tblRecordNo[e] = recordNo;
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.a, date.b, date.c);
