@@ -47,7 +47,7 @@ int readResource(const char* name, json& out) {
   auto path = resolveFile(name);
   if (!path) return uiErr::fileNotFound;
   std::ifstream in(*path, std::ios::binary);
-  if (!in) return uiErr::fileNotFound;
+  if (!in) return uiErr::fileIo;  // there, but not readable
   out = json::parse(in, nullptr, false);
   if (out.is_discarded() || !out.is_object()) return uiErr::badResource;
   return 0;
@@ -280,6 +280,12 @@ int commit(PanelDraft& draft, int parent) {
 }
 
 }  // namespace
+
+std::string ResourceFilePath(const char* resourceFile) {
+  if (auto path = resolveFile(resourceFile)) return path->string();
+  fs::path p(resourceFile ? resourceFile : "");
+  return p.is_relative() ? (fs::path(projectDir()) / p).string() : p.string();
+}
 
 int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId) {
   if (parentPanel != 0 && !findPanel(parentPanel)) return uiErr::invalidPanel;

@@ -130,6 +130,9 @@ int InitRunTimeEngine(void* hInstance, char* argv[], void* reserved);
 // Panels and menu bars.
 int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId);
 int LoadMenuBar(int panel, const char* resourceFile, int menuBarResourceId);
+// The file LoadPanel reads for `resourceFile` (relative names beside the program, any
+// letter case), or where it looks for it when there is none.
+std::string ResourceFilePath(const char* resourceFile);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);
