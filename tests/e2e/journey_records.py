@@ -16,7 +16,7 @@ RECORDS = 64000
 HUMIDITY_DISPLAY = 34
 
 
-def record_file(kind, count, third_name, third_format):
+def record_file(kind, count):
     """A tab-layout file as the program writes it: CO2 (kind 1) or CO (kind 4) records."""
     heads = {1: "#1\tY - M - D \tH : M : S \t  Temp.    RH\t    CO2\r\n",
              4: "#4\tY - M - D \tH : M : S \t  Temp.    CO\r\n"}
@@ -58,7 +58,7 @@ class RecordsJourney(e2e.JourneyCase):
         return [p for p in self.v.popups(start) if p["kind"] == "message"]
 
     def test_open_then_save_keeps_every_record(self):
-        original = record_file(1, RECORDS, "CO2", "%6.0f")
+        original = record_file(1, RECORDS)
         with open(self.path("big.txt"), "wb") as f:
             f.write(original)
         self.open(self.path("big.txt"))
@@ -77,10 +77,11 @@ class RecordsJourney(e2e.JourneyCase):
             self.skipTest("mounting a tmpfs needs root")
         disk = self.path("disk")
         os.mkdir(disk)
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], check=True)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk]).returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
         try:
             with open(self.path("big.txt"), "wb") as f:
-                f.write(record_file(1, RECORDS, "CO2", "%6.0f"))
+                f.write(record_file(1, RECORDS))
             earlier = b"#1 the user's earlier file\r\n"
             with open(os.path.join(disk, "earlier.txt"), "wb") as f:
                 f.write(earlier)
@@ -101,7 +102,7 @@ class RecordsJourney(e2e.JourneyCase):
 
     def test_long_names_and_special_files(self):
         with open(self.path("small.txt"), "wb") as f:
-            f.write(record_file(1, 3, "CO2", "%6.0f"))
+            f.write(record_file(1, 3))
         self.open(self.path("small.txt"))
         # A 269-byte path: written whole, the file named by its first 260 bytes untouched.
         folder = self.workdir
@@ -129,9 +130,9 @@ class RecordsJourney(e2e.JourneyCase):
 
     def test_a_co2_file_after_a_co_file(self):
         with open(self.path("co.txt"), "wb") as f:
-            f.write(record_file(4, 5, "CO", "%6.0f"))
+            f.write(record_file(4, 5))
         with open(self.path("co2.txt"), "wb") as f:
-            f.write(record_file(1, 5, "CO2", "%6.0f"))
+            f.write(record_file(1, 5))
         self.open(self.path("co.txt"))
         self.assertEqual(self.v.fields("titles %d %d" % (TABLE_WINDOW, TABLE))[4], "CO(ppm)")
         self.assertEqual(self.v.cmd("dimmed %d %d" % (MAIN, HUMIDITY_DISPLAY)), "1")
