@@ -2,6 +2,7 @@
 // layout, and, for comparison, Python's csv module reading the same .csv file.
 #include "live/store.h"
 #include "platform/fileio/formatio.h"
+#include "platform/fileio/savefile.h"
 #include "live/reading.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/backend.h"
@@ -66,6 +67,21 @@ void BM_SaveRecords(benchmark::State& state) {
   state.SetLabel(layout == RecordLayout::tab ? "txt" : "csv");
 }
 BENCHMARK(BM_SaveRecords)->Arg(static_cast<int>(RecordLayout::tab))->Arg(static_cast<int>(RecordLayout::comma))
+    ->Unit(benchmark::kMillisecond);
+
+// The same save as the program makes it: a temporary file beside the target, synced to the
+// disk and renamed over the earlier file.
+void BM_SaveRecordsWhole(benchmark::State& state) {
+  const auto layout = static_cast<RecordLayout>(state.range(0));
+  saveFile(layout);  // an earlier file to replace
+  for (auto _ : state) {
+    SaveFile out;
+    if (!out.open(fileName(layout)) || !writeRecordFile(out.stream(), source(layout)) || !out.commit()) std::abort();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(liveStoreSize) * state.iterations());
+  state.SetLabel(layout == RecordLayout::tab ? "txt" : "csv");
+}
+BENCHMARK(BM_SaveRecordsWhole)->Arg(static_cast<int>(RecordLayout::tab))->Arg(static_cast<int>(RecordLayout::comma))
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadRecords(benchmark::State& state) {

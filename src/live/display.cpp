@@ -116,6 +116,15 @@ int rightAxisPrecision(int kind) {
   }
 }
 
+DisplayDims displayDims(int kind) {
+  switch (kind) {
+    case 1: case 3: case 6: return {false, false, true, false};
+    case 2: return {false, true, false, false};
+    case 4: return {true, false, true, false};
+    default: return {false, true, true, true};
+  }
+}
+
 int tableColumnCount(int kind) { return kind == 0 || kind == 4 ? 5 : 6; }
 
 ColumnSpec column5(int kind) {
@@ -161,12 +170,13 @@ void liveReadingDisplays() {
   if (liveReading.meterKind == 2) r.liveWindSpeed = convertWindSpeed(r.liveWindSpeedMs, r.liveWindUnit);
   const ThirdChannel t = thirdChannelDisplay(liveReading.meterKind, r.liveCo2, r.liveWindSpeed, r.liveWindUnit,
                                              r.liveVoc, r.liveHcho, r.liveCo);
-  if (t.control == 0) {
-    SetCtrlAttribute(p, mainCtrl::thirdDisplay, attr::dimmed, 1);
-    SetCtrlAttribute(p, mainCtrl::windDisplay, attr::dimmed, 1);
-    SetCtrlAttribute(p, mainCtrl::thirdDimmer, attr::dimmed, 1);
-    return;
-  }
+  // Every display is set for the kind, so none stays as an earlier meter left it.
+  const DisplayDims dims = displayDims(liveReading.meterKind);
+  SetCtrlAttribute(p, mainCtrl::humidityDisplay, attr::dimmed, dims.humidity ? 1 : 0);
+  SetCtrlAttribute(p, mainCtrl::thirdDisplay, attr::dimmed, dims.third ? 1 : 0);
+  SetCtrlAttribute(p, mainCtrl::windDisplay, attr::dimmed, dims.wind ? 1 : 0);
+  SetCtrlAttribute(p, mainCtrl::thirdDimmer, attr::dimmed, dims.frame ? 1 : 0);
+  if (t.control == 0) return;
   switch (liveReading.meterKind) {
     case 1: d.co2Text = t.text; break;
     case 2: d.windText = t.text; break;
@@ -176,8 +186,6 @@ void liveReadingDisplays() {
     default: break;
   }
   SetCtrlVal(p, t.control, t.text);
-  if (t.dimHumidity) SetCtrlAttribute(p, mainCtrl::humidityDisplay, attr::dimmed, 1);
-  SetCtrlAttribute(p, t.control, attr::dimmed, 0);
   if (t.label) SetCtrlAttribute(p, t.control, attr::labelText, t.label);
 }
 

@@ -55,6 +55,10 @@ const char* temperatureColumnTitle(char unit);
 std::string humidityText(double value);
 ThirdChannel thirdChannelDisplay(int kind, double co2, double windConverted, int windUnit,
                                  double voc, double hcho, double co);
+// Which reading displays a kind dims: each kind's own are bright, the others dimmed
+// (humidity 34, third channel 32, wind 30, and the frame 28 of the last two).
+struct DisplayDims { bool humidity, third, wind, frame; };
+DisplayDims displayDims(int kind);
 // Left-axis name for a kind and unit letter; null leaves the current name.
 const char* leftAxisName(int kind, char unit);
 // Right-axis name and precision by kind; null / -1 leave the current ones.

@@ -82,6 +82,9 @@ struct RecordReader {
   // Seconds per record; false when fewer than two rows were stored or n is 1 or less.
   bool interval(double& seconds) const;
 
+  static bool isUnitToken(const FixedString<11>& token, bool tab);
+  int scanWithoutUnit(const char* line);
+
   LiveRecordStore& store;
   uint8_t meterKind;
   RecordLayout layout;

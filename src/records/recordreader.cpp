@@ -131,6 +131,14 @@ bool RecordReader::readLine(const char* line) {
         break;
     }
   }
+  // A sample taken before the meter sent its unit carries a blank for the unit letter, so
+  // the token read as the unit is the field after it: read the line again without one.
+  bool noUnit = false;
+  if (filled >= (tab ? 5 : 8) && !isUnitToken(unitToken, tab)) {
+    filled = scanWithoutUnit(line);
+    unitToken.clear();
+    noUnit = true;
+  }
   if (filled < 4) return false;
 
   // Rows that would address the store outside its elements, or carry no usable date.
@@ -158,7 +166,8 @@ bool RecordReader::readLine(const char* line) {
     case Pattern::co: s.recCo[e] = co; break;
     case Pattern::humidity: s.recHumidity[e] = humidity; break;
   }
-  s.recTempUnit[e] = (unitToken[0] == 'c' || unitToken[1] == 'c') ? 'c' : 'f';
+  if (noUnit) s.recTempUnit[e] = '\0';
+  else s.recTempUnit[e] = (unitToken[0] == 'c' || unitToken[1] == 'c') ? 'c' : 'f';
 
   if (p == Pattern::wind) {
     std::string_view name = windUnitToken.view();
@@ -170,6 +179,13 @@ bool RecordReader::readLine(const char* line) {
       if (name == windUnitNames[u]) s.recWindUnit[e] = static_cast<int8_t>(u);
   }
 
+  // The packed forms too, so that a save of the opened file writes the row's own stamp.
+  auto pack = [](const DateParts& d) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(d.a)) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(d.b)) << 8) | static_cast<uint8_t>(d.c));
+  };
+  s.recDate[e] = pack(date);
+  s.recTime[e] = pack(time);
   s.tblRecordNo[e] = recordNo;
   char text[40];
   std::size_t length = formatParts(text, sizeof text, 4, date.a, '-', date.b, date.c);
@@ -187,6 +203,63 @@ bool RecordReader::readLine(const char* line) {
   ++rowsStored;
   if (recordNo > highestRecordNo) highestRecordNo = recordNo;
   return true;
+}
+
+// The unit token of a line whose unit letter is there: a letter right after the
+// temperature (tab), or the letter between two commas (comma). A blank letter makes the
+// tab token the next number and the comma token a lone comma.
+bool RecordReader::isUnitToken(const FixedString<11>& token, bool tab) {
+  if (!tab) return token.view() != ",";
+  const char c = token[0];
+  return !((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.');
+}
+
+// The line's pattern with an empty unit: nothing in its place (tab), or a second lone
+// comma token (comma). Counts the missing unit as filled, as the first scan would have.
+int RecordReader::scanWithoutUnit(const char* line) {
+  int filled = 0;
+  if (layout == RecordLayout::tab) {
+    switch (patternOf(meterKind)) {
+      case Pattern::third:
+        filled = scanRecordLine("%d%s%s%f%f%s%f", line, &recordNo, &dateToken, &timeToken, &temperature, &humidity,
+                                &humidityUnitToken, &third);
+        break;
+      case Pattern::wind:
+        filled = scanRecordLine("%d%s%s%f%f%s%f%s", line, &recordNo, &dateToken, &timeToken, &temperature,
+                                &humidity, &humidityUnitToken, &third, &windUnitToken);
+        break;
+      case Pattern::co:
+        filled = scanRecordLine("%d%s%s%f%f", line, &recordNo, &dateToken, &timeToken, &temperature, &co);
+        break;
+      case Pattern::humidity:
+        filled = scanRecordLine("%d%s%s%f%f", line, &recordNo, &dateToken, &timeToken, &temperature, &humidity);
+        break;
+    }
+  } else {
+    switch (patternOf(meterKind)) {
+      case Pattern::third:
+        filled = scanRecordLine("%d%s%s%s%s%s%f%s%s%f%s%f", line, &recordNo, &commaToken, &dateToken, &commaToken,
+                                &timeToken, &commaToken, &temperature, &unitToken, &commaToken, &humidity,
+                                &humidityUnitToken, &third);
+        break;
+      case Pattern::wind:
+        filled = scanRecordLine("%d%s%s%s%s%s%f%s%s%f%s%f%s", line, &recordNo, &commaToken, &dateToken,
+                                &commaToken, &timeToken, &commaToken, &temperature, &unitToken, &commaToken,
+                                &humidity, &humidityUnitToken, &third, &windUnitToken);
+        break;
+      case Pattern::co:
+        filled = scanRecordLine("%d%s%s%s%s%s%f%s%s%f", line, &recordNo, &commaToken, &dateToken, &commaToken,
+                                &timeToken, &commaToken, &temperature, &unitToken, &commaToken, &co);
+        break;
+      case Pattern::humidity:
+        filled = scanRecordLine("%d%s%s%s%s%s%f%s%s%f", line, &recordNo, &commaToken, &dateToken, &commaToken,
+                                &timeToken, &commaToken, &temperature, &unitToken, &commaToken, &humidity);
+        break;
+    }
+    // The two lone commas stand for the one unit token.
+    if (filled > 8) --filled;
+  }
+  return layout == RecordLayout::tab && filled >= 4 ? filled + 1 : filled;
 }
 
 bool RecordReader::interval(double& seconds) const {

@@ -8,6 +8,7 @@
 #include "live/reading.h"
 #include "live/wind.h"
 #include "platform/fileio/formatio.h"
+#include "platform/fileio/savefile.h"
 #include "platform/ui/userint.h"
 #include "shell/local.h"
 #include "shell/vetra.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 RecordFilesState recordFiles;
 
@@ -26,6 +28,8 @@ void resetRecordFiles() {
   r.lineBuf.fill('\0');
   r.loadedCount = 0;
   r.loadedInterval.reset();
+  r.holdsFile = false;
+  r.loadedKind = 0;
 }
 
 namespace {
@@ -34,20 +38,32 @@ constexpr const char* fileTypes = "ASCII files(*.txt);*.csv";
 constexpr const char* errorTitle = "ERROR MESSAGE";
 
 // The dialog's path replaces filePath only when a file was chosen, so that a cancelled
-// dialog leaves the path of the last file for the record-table report.
+// dialog leaves the path of the last file for the record-table report. A path longer than
+// any the system takes is refused whole rather than cut into another name.
 int chooseFile(const char* title, int allowCancel, int allowMakeDirectory) {
-  FixedString<260> chosen;
-  int r = FileSelectPopup("", "*.txt", fileTypes, title, 0, 0, 0, allowCancel, allowMakeDirectory, chosen.data());
-  chosen.sync();
-  if (r == fileSel::existingFile || r == fileSel::newFile) recordFiles.filePath = chosen.view();
+  std::string chosen;
+  int r = FileSelectPopup("", "*.txt", fileTypes, title, 0, 0, 0, allowCancel, allowMakeDirectory, chosen);
+  if (r != fileSel::existingFile && r != fileSel::newFile) return r;
+  if (chosen.size() > recordPathMax) {
+    MessagePopup(errorTitle, (chosen + ": the file name is too long").c_str());
+    return uiErr::pathTooLong;
+  }
+  recordFiles.filePath = chosen;
   return r;
 }
 
 void status(const char* text) { SetCtrlVal(panels.mainPanel, mainCtrl::statusLine, text); }
 
-void reportFileError(const char* what, int err) {
-  std::string text = std::string(what) + " " + recordFiles.filePath.c_str() + ": " + std::strerror(err);
+void reportFileError(const char* what, const std::string& reason) {
+  std::string text = std::string(what) + " " + recordFiles.filePath.c_str() + ": " + reason;
   MessagePopup(errorTitle, text.c_str());
+}
+
+// Why a file could not be opened for reading: a device, FIFO or socket is named as such.
+std::string openFailure(const char* path, int err) {
+  struct stat st{};
+  if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return "not a regular file";
+  return std::strerror(err);
 }
 
 }  // namespace
@@ -68,24 +84,28 @@ int cSaveFileCallBack(int, int, int event, void*, int, int) {
     MessagePopup("Warning", "Only .txt and .csv record files can be written.");
     return 0;
   }
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    reportFileError("Cannot write", errno);
+  // Nothing is written over the chosen file until the whole new file is on the disk.
+  SaveFile out;
+  if (!out.open(path)) {
+    reportFileError("Cannot write", out.reason());
     status("Save file failed.");
     return 0;
   }
   status("Saving file !");
-  const RecordFileSource src{layout, liveReading.meterKind, liveReading.meterModel.data(), &liveStore, liveStore.recCount,
-                             liveStore.recWriteIndex};
-  bool ok = writeRecordFile(f, src);
-  int err = ok ? 0 : errno;
+  // An opened file's rows, until live sampling takes over the store again.
+  const bool fileRows = recordFiles.holdsFile && liveStore.recCount == 0;
+  const RecordFileSource src =
+      fileRows ? RecordFileSource{layout, recordFiles.loadedKind, "", &liveStore,
+                                  static_cast<uint16_t>(recordFiles.loadedCount),
+                                  static_cast<uint16_t>(recordFiles.loadedCount)}
+               : RecordFileSource{layout, liveReading.meterKind, liveReading.meterModel.data(), &liveStore,
+                                  liveStore.recCount, liveStore.recWriteIndex};
+  bool ok = writeRecordFile(out.stream(), src);
+  if (ok) ok = out.commit();
+  else out.discard(errno);
   stateFlags.clear(stateBit::downloadDone);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
-    reportFileError("Cannot write", err);
+    reportFileError("Cannot write", out.reason());
     status("Save file failed.");
     return 0;
   }
@@ -104,7 +124,7 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   const char* path = recordFiles.filePath.c_str();
   int fh = CVI_OpenFile(path, fileMode::readOnly, fileAction::openOnly, fileType::ascii);
   if (fh < 0) {
-    reportFileError("Cannot open", errno);
+    reportFileError("Cannot open", openFailure(path, errno));
     return 0;
   }
 
@@ -146,6 +166,8 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   if (reader.interval(iv)) interval = iv;
   recordFiles.loadedCount = n;
   recordFiles.loadedInterval = interval;
+  recordFiles.holdsFile = true;
+  recordFiles.loadedKind = kind;
   showLoadedRecords(n, interval);
 
   status("Open file completed.");
@@ -243,6 +265,11 @@ void showLoadedRecords(int n, std::optional<double> interval) {
       SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 1);
       break;
     default: break;
+  }
+  // A file of CO readings before this one retitled column 5 and dimmed the humidity.
+  if (kind != 4) {
+    SetTableColumnAttribute(table, tc, 5, attr::labelText, "RH(%)");
+    SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 0);
   }
   if (tc3) {
     SetTableColumnAttribute(table, tc, tc3->column, attr::labelText, tc3->title.c_str());

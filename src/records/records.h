@@ -11,12 +11,19 @@
 #include <optional>
 
 
+// The longest path the system takes (its PATH_MAX less the end); a longer one is refused.
+constexpr std::size_t recordPathMax = 4095;
+
 struct RecordFilesState {
-  FixedString<260> filePath;           // the path of the last file dialog (also printed by the report)
+  FixedString<recordPathMax> filePath;  // the path of the last file dialog (also printed by the report)
   std::array<char, 80> lineBuf{};      // the current line of an open: at most 78 characters
   // What the last open found, for the shell and tests.
   int loadedCount = 0;                 // n
   std::optional<double> loadedInterval;
+  // The store holds an opened file's rows (elements 0 to loadedCount - 1, of this kind)
+  // until the first live sample after it: a save then writes those rows.
+  bool holdsFile = false;
+  uint8_t loadedKind = 0;
   // Record numbers as the table's numeric cells take them.
   std::array<double, liveStoreSize> numberCells{};
 };

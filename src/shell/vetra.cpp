@@ -17,6 +17,7 @@
 #include "shell/clock.h"
 #include "shell/local.h"
 
+#include <cstdio>
 #include <string>
 
 PanelHandles panels;
@@ -32,6 +33,21 @@ constexpr int kMainPanel = 1, kTablePanel = 6, kComPanel = 4, kMainMenuBar = 1;
 constexpr int kComPortControl = 5;
 constexpr int kTimeDisplay = 2, kDateDisplay = 3, kStartButton = 21;
 constexpr int kTableControl = 2, kTableMenuItem = -4;
+// A start without its windows: one line on the terminal says which file and what is wrong
+// with it, since no window can say it.
+void reportResourceFailure(int error, const std::string& what) {
+  std::string why;
+  switch (error) {
+    case uiErr::fileNotFound: why = "the resource file is missing"; break;
+    case uiErr::fileIo: why = "the resource file cannot be read"; break;
+    case uiErr::badResource: why = "not a valid resource file (at " + what + ")"; break;
+    case uiErr::resourceNotFound: why = what + " is missing from the resource file"; break;
+    case uiErr::callbackNotBound: why = what + " names a callback the program does not have"; break;
+    default: why = what + ": " + GetUILErrorString(error); break;
+  }
+  std::fprintf(stderr, "Vetra: %s: %s\n", ResourceFilePath(kResourceFile).c_str(), why.c_str());
+}
+
 }  // namespace
 
 int openMeterPort(int port) {
@@ -119,11 +135,20 @@ void appInit() {
 int main(int /*argc*/, char* argv[]) {
   if (InitRunTimeEngine(nullptr, argv, nullptr) == 0) return -1;
   panels.mainPanel = LoadPanel(0, kResourceFile, kMainPanel);
-  if (panels.mainPanel < 0) return -1;
+  if (panels.mainPanel < 0) {
+    reportResourceFailure(panels.mainPanel, "panel " + std::to_string(kMainPanel));
+    return -1;
+  }
   panels.tablePanel = LoadPanel(0, kResourceFile, kTablePanel);
-  if (panels.tablePanel < 0) return -1;
+  if (panels.tablePanel < 0) {
+    reportResourceFailure(panels.tablePanel, "panel " + std::to_string(kTablePanel));
+    return -1;
+  }
   panels.mainMenuBar = LoadMenuBar(panels.mainPanel, kResourceFile, kMainMenuBar);
-  if (panels.mainMenuBar < 0) return -1;
+  if (panels.mainMenuBar < 0) {
+    reportResourceFailure(panels.mainMenuBar, "menu bar " + std::to_string(kMainMenuBar));
+    return -1;
+  }
 
   appInit();
   // Without the logger block the program has nowhere to put downloaded records.

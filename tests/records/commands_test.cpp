@@ -8,6 +8,7 @@
 #include "live/reading.h"
 #include "live/tick.h"
 #include "platform/clock/utility.h"
+#include "platform/fileio/savefile.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
 #include "shell/local.h"
@@ -18,13 +19,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -202,7 +207,7 @@ TEST_F(RecordCommands, FailedOpenOrWriteIsReportedNeverCompleted) {
   EXPECT_NE(messages[0].text.find("missing/a.txt"), std::string::npos);
   EXPECT_NE(messages[0].text.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(statusText(), "Save file failed.");
-  // A full disk.
+  // A link to a device: a save replaces regular files only.
   if (fs::exists("/dev/full")) {
     fs::create_symlink("/dev/full", path("full.txt"));
     save(path("full.txt"), fileSel::existingFile);  // confirm: default answer 0 declines
@@ -212,9 +217,147 @@ TEST_F(RecordCommands, FailedOpenOrWriteIsReportedNeverCompleted) {
     messages = ui->popupsOf(vt::PopupKind::message);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].text.find("full.txt"), std::string::npos);
-    EXPECT_NE(messages[1].text.find("No space left on device"), std::string::npos);
+    EXPECT_NE(messages[1].text.find("not a regular file"), std::string::npos);
     EXPECT_EQ(statusText(), "Save file failed.");
+    EXPECT_TRUE(fs::is_symlink(path("full.txt")));
   }
+}
+
+// Every step of a save that can fail (the temporary file, a write at the start or 8 KB
+// in as on a full disk, the sync, the close, the rename), over an earlier file and to a
+// new name: the earlier file stays byte for byte, no file is left under any name, the
+// popup names the file and the system's error, and the status says it failed.
+TEST_F(RecordCommands, AFailedSaveLeavesTheEarlierFileAndNoPartialFile) {
+  using saveFileFaults::Step;
+  sample(2000, 1);
+  const std::string earlier = "#1 the user's earlier file\r\n";
+  const struct {
+    const char* name;
+    Step step;
+    int err;
+    std::size_t after;
+  } faults[] = {
+      {"open", Step::open, EACCES, 0},        {"first write", Step::write, ENOSPC, 0},
+      {"write 8 KB in", Step::write, ENOSPC, 8192}, {"write error", Step::write, EIO, 70000},
+      {"sync", Step::sync, EIO, 0},           {"close", Step::close, EDQUOT, 0},
+      {"rename", Step::rename, EXDEV, 0},
+  };
+  for (const auto& f : faults) {
+    for (bool over : {true, false}) {
+      SCOPED_TRACE(std::string(f.name) + (over ? ", over a file" : ", new file"));
+      fs::remove_all(dir);
+      fs::create_directory(dir);
+      if (over) std::ofstream(path("keep.txt"), std::ios::binary) << earlier;
+      ui->popups.clear();
+      stateFlags.set(stateBit::downloadDone);
+      saveFileFaults::inject(f.step, f.err, f.after);
+      ui->confirmAnswers.push_back(1);
+      save(path("keep.txt"), over ? fileSel::existingFile : fileSel::newFile);
+      saveFileFaults::clear();
+      if (over) {
+        EXPECT_EQ(slurp(path("keep.txt")), earlier);
+      } else {
+        EXPECT_FALSE(fs::exists(path("keep.txt")));
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), over ? 1 : 0);
+      auto messages = ui->popupsOf(vt::PopupKind::message);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].text.find(path("keep.txt")), std::string::npos);
+      EXPECT_NE(messages[0].text.find(std::strerror(f.err)), std::string::npos) << messages[0].text;
+      EXPECT_EQ(statusText(), "Save file failed.");
+    }
+  }
+  // Then the same save without a fault replaces the file whole.
+  std::ofstream(path("keep.txt"), std::ios::binary) << earlier;
+  fs::permissions(path("keep.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ui->confirmAnswers.push_back(1);
+  save(path("keep.txt"), fileSel::existingFile);
+  EXPECT_EQ(statusText(), "Save file completed.");
+  EXPECT_EQ(slurp(path("keep.txt")), formatRecordFile({RecordLayout::tab, 1, "", &liveStore, 2000, 2000}));
+  EXPECT_EQ(fs::status(path("keep.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Names of every kind on Save: a folder, a link (the file it names is replaced, the link
+// stays), blanks and letters beyond ASCII, a folder that does not exist.
+TEST_F(RecordCommands, SaveNamesOfEveryKind) {
+  sample(3, 0);
+  const std::string want = formatRecordFile({RecordLayout::tab, 0, "", &liveStore, 3, 3});
+  fs::create_directory(path("folder.txt"));
+  save(path("folder.txt"), fileSel::existingFile);
+  EXPECT_EQ(statusText(), "");  // the overwrite question said no
+  ui->confirmAnswers.push_back(1);
+  save(path("folder.txt"), fileSel::existingFile);
+  EXPECT_EQ(statusText(), "Save file failed.");
+  EXPECT_TRUE(fs::is_directory(path("folder.txt")));
+
+  std::ofstream(path("real.txt")) << "old";
+  fs::create_symlink(path("real.txt"), path("link.txt"));
+  ui->confirmAnswers.push_back(1);
+  save(path("link.txt"), fileSel::existingFile);
+  EXPECT_EQ(statusText(), "Save file completed.");
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(slurp(path("real.txt")), want);
+
+  save(path("Messwerte März 2024 ü.txt"));
+  EXPECT_EQ(statusText(), "Save file completed.");
+  EXPECT_EQ(slurp(path("Messwerte März 2024 ü.txt")), want);
+
+  auto messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("folder.txt: Is a directory"), std::string::npos) << messages[0].text;
+}
+
+// A path longer than the dialog's old 260 characters is used whole, never cut into the
+// name of another file; a name longer than the system takes, or a path longer than any it
+// takes, is refused with a popup that says so.
+TEST_F(RecordCommands, LongPathsAreUsedWholeOrRefused) {
+  sample(2, 1);
+  // A 269-byte path of short folder names.
+  std::string folder = dir;
+  while (folder.size() < 240) {
+    folder += "/abcdefghij";
+    fs::create_directory(folder);
+  }
+  std::string longPath = folder + "/";
+  longPath += std::string(269 - longPath.size() - 4, 'n') + ".txt";
+  ASSERT_EQ(longPath.size(), 269u);
+  const std::string cut = longPath.substr(0, 260);
+  std::ofstream(cut) << "another file";
+  save(longPath);
+  EXPECT_EQ(statusText(), "Save file completed.");
+  EXPECT_EQ(slurp(longPath), formatRecordFile({RecordLayout::tab, 1, "", &liveStore, 2, 2}));
+  EXPECT_EQ(slurp(cut), "another file");
+  EXPECT_EQ(recordFiles.filePath, longPath);
+  open(longPath);
+  EXPECT_EQ(statusText(), "Open file completed.");
+  EXPECT_EQ(recordFiles.loadedCount, 2);
+
+  // One name of 269 bytes: the system refuses it.
+  const std::string longName = dir + "/" + std::string(265, 'x') + ".txt";
+  save(longName);
+  EXPECT_EQ(statusText(), "Save file failed.");
+  auto messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find(longName), std::string::npos);
+  EXPECT_NE(messages[0].text.find(std::strerror(ENAMETOOLONG)), std::string::npos);
+
+  // Longer than any path: refused before anything is touched, on Save and on Open.
+  std::string huge = dir;
+  while (huge.size() < 5000) huge += "/abcdefghij";
+  huge += ".txt";
+  save(huge);
+  open(huge);
+  messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 3u);
+  for (int i : {1, 2}) {
+    EXPECT_NE(messages[i].text.find("the file name is too long"), std::string::npos);
+    EXPECT_NE(messages[i].text.find(huge), std::string::npos);
+  }
+  EXPECT_EQ(statusText(), "Save file failed.");  // as the save before left it
+  EXPECT_EQ(recordFiles.filePath, longName);
+  EXPECT_EQ(liveTick.acquiring, 0);
 }
 
 // ---- Open
@@ -413,6 +556,98 @@ TEST_F(RecordCommands, NothingChangesWhenTheDialogIsCancelledOrTheFileIsMissing)
   EXPECT_EQ(recordFiles.filePath, path("nowhere.txt"));
 }
 
+// Open takes regular files only: a link to an endless device, a FIFO without a writer
+// and a folder are refused at once with a popup naming the file, and the store is kept.
+TEST_F(RecordCommands, OpenRefusesWhatIsNotARegularFile) {
+  sample(4, 1);
+  fs::create_symlink("/dev/zero", path("zero.txt"));
+  ASSERT_EQ(::mkfifo(path("fifo.csv").c_str(), 0600), 0);
+  fs::create_directory(path("folder.txt"));
+  const struct {
+    std::string name, reason;
+  } cases[] = {
+      {"zero.txt", "not a regular file"},
+      {"fifo.csv", "not a regular file"},
+      {"folder.txt", std::strerror(EISDIR)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui->popups.clear();
+    open(path(c.name));
+    auto messages = ui->popupsOf(vt::PopupKind::message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Cannot open " + path(c.name) + ": " + c.reason);
+    EXPECT_EQ(liveTick.acquiring, 1);
+    EXPECT_EQ(liveStore.recCount, 4);
+    EXPECT_EQ(liveStore.recWriteIndex, 4);
+    EXPECT_EQ(statusText(), "");
+  }
+  // A name with blanks and letters beyond ASCII opens as any other.
+  save(path("Messwerte März ü.csv"));
+  open(path("Messwerte März ü.csv"));
+  EXPECT_EQ(statusText(), "Open file completed.");
+  EXPECT_EQ(recordFiles.loadedCount, 4);
+}
+
+// A file opened and saved again keeps every record, in either layout and under any name,
+// until a live sample is taken: then the live records are saved again.
+TEST_F(RecordCommands, OpenThenSaveWritesEveryRecordOfTheFile) {
+  sample(liveStoreSize, 2, 'f', 3);
+  for (int i = 0; i < liveStoreSize; ++i) {  // values within their fields' widths
+    liveStore.recTemperature[i] = 20.0 + (i % 100) * 0.1;
+    liveStore.recHumidity[i] = 40.0 + (i % 300) * 0.1;
+    liveStore.recWindSpeed[i] = 1.5 + i % 50;
+  }
+  save(path("full.txt"));
+  const std::string original = slurp(path("full.txt"));
+  open(path("full.txt"));
+  ASSERT_EQ(recordFiles.loadedCount, liveStoreSize);
+  ASSERT_EQ(liveStore.recCount, 0);
+  save(path("converted.csv"));
+  save(path("again.txt"));
+  EXPECT_EQ(statusText(), "Save file completed.");
+  const std::string csv = slurp(path("converted.csv")), txt = slurp(path("again.txt"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), liveStoreSize + 1);
+  EXPECT_EQ(csv.substr(0, 3), "#2,");
+  // The same bytes as the file opened, but for the write position the store had then
+  // (it had wrapped to 0; the opened rows are numbered 1 to 64,000 in order).
+  std::string expected = original;
+  const std::string wrapped = "  Total_Records= 0\r\n";
+  ASSERT_NE(expected.find(wrapped), std::string::npos);
+  expected.replace(expected.find(wrapped), wrapped.size(), "  Total_Records= 64000\r\n");
+  EXPECT_TRUE(txt == expected) << "the saved copy differs from the file opened";
+  open(path("converted.csv"));
+  EXPECT_EQ(recordFiles.loadedCount, liveStoreSize);
+  EXPECT_EQ(liveStore.recTempUnit[liveStoreSize - 1], 'f');
+  EXPECT_EQ(liveStore.recWindUnit[liveStoreSize - 1], 3);
+
+  // Sampling again: the live records are what a save writes.
+  liveTick.acquiring = 1;
+  sample(1, 2, 'c', 0);
+  save(path("live.txt"));
+  EXPECT_EQ(slurp(path("live.txt")), formatRecordFile({RecordLayout::tab, 2, "", &liveStore, 1, 1}));
+}
+
+// After a file of CO readings, a file of another kind titles column 5 "RH(%)" again and
+// brightens the humidity display.
+TEST_F(RecordCommands, AFileAfterACoFileRestoresTheHumidityColumnAndDisplay) {
+  sample(3, 4);
+  save(path("co.txt"));
+  resetLiveStore();
+  sample(3, 1);
+  save(path("co2.txt"));
+  for (const char* second : {"co2.txt", "co.txt", "co2.txt"}) {
+    SCOPED_TRACE(second);
+    open(path("co.txt"));
+    EXPECT_EQ(table().column(4).title, "CO(ppm)");
+    EXPECT_TRUE(dimmed(mainCtrl::humidityDisplay));
+    open(path(second));
+    const bool co = std::string(second) == "co.txt";
+    EXPECT_EQ(table().column(4).title, co ? "CO(ppm)" : "RH(%)");
+    EXPECT_EQ(dimmed(mainCtrl::humidityDisplay), co);
+  }
+}
+
 TEST_F(RecordCommands, UnknownExtensionReadsNoRowsButStillPauses) {
   sample(2, 1);
   save(path("rows.txt"));
@@ -424,14 +659,15 @@ TEST_F(RecordCommands, UnknownExtensionReadsNoRowsButStillPauses) {
   EXPECT_EQ(statusText(), "Open file completed.");
 }
 
-// Saving right after an open writes the header only; samples after Resume start at
+// Saving right after an open writes the file's rows; samples after Resume start at
 // element 0 and are what the next save writes.
 TEST_F(RecordCommands, SaveAfterOpenAndResume) {
   sample(5, 3);
   save(path("five.txt"));
   open(path("five.txt"));
+  liveReading.meterKind = 1;  // a meter's line since: the rows are still the file's
   save(path("after-open.txt"));
-  EXPECT_EQ(slurp(path("after-open.txt")), "#3\tY - M - D \tH : M : S \t  Temp.    RH\t    VOC\r\n");
+  EXPECT_EQ(slurp(path("after-open.txt")), slurp(path("five.txt")));
   liveTick.acquiring = 1;
   sample(2, 3);
   save(path("after-resume.txt"));
@@ -641,11 +877,11 @@ TEST_F(RecordCommands, LiveSamplesSavedAndOpenedGiveTheSameValues) {
       EXPECT_STREQ(liveStore.tblTimePtr[19], "00:02:40");
       EXPECT_DOUBLE_EQ(*recordFiles.loadedInterval, 10.0);
 
-      // Saved right after the open: the header alone. After Resume the next samples start
+      // Saved right after the open: the file's rows. After Resume the next samples start
       // at element 0 and the next save lists just them.
       save(path(std::string("after-open") + ext));
       EXPECT_EQ(slurp(path(std::string("after-open") + ext)),
-                formatRecordFile({layoutOfFileName(ext), kind, "", &liveStore, 0, 0}));
+                formatRecordFile({layoutOfFileName(ext), kind, "", &liveStore, 20, 20}));
       liveTick.acquiring = 1;
       setReading(kind, unit, windUnit, {25.0, 50.0, 500, 3.0, 7, 0.5, 9});
       takeSample();

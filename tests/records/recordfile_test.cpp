@@ -563,6 +563,53 @@ TEST_F(RecordFileTest, BadFilesReadWithoutHarm) {
   EXPECT_EQ(r.meterKind, 208);
 }
 
+// Samples taken before the meter's first temperature field have no unit letter (a blank
+// in the file); later ones have theirs. Every value comes back in every kind and layout,
+// the unit stays unset, and saving what was read gives the same bytes again.
+TEST_F(RecordFileTest, RecordWithoutUnitLetterReadsBackEveryValue) {
+  const int count = 6;
+  for (uint8_t kind : allKinds) {
+    for (RecordLayout layout : {RecordLayout::tab, RecordLayout::comma}) {
+      SCOPED_TRACE(std::to_string(kind) + (layout == RecordLayout::tab ? " tab" : " comma"));
+      back = std::make_unique<LiveRecordStore>();
+      fillStore(*store, count, 'c', 3);
+      for (int i = 0; i < 3; ++i) store->recTempUnit[i] = '\0';
+      store->recTemperature[1] = -5.5;  // a sign right where the letter would be
+      store->recTemperature[2] = 123.4;  // a temperature that fills its field
+      const std::string first = save(layout, kind, "", count, count);
+      RecordReader r = read(first, layout);
+      ASSERT_EQ(r.rowsStored, count);
+      for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back->recTempUnit[i], store->recTempUnit[i]);
+        EXPECT_NEAR(back->recTemperature[i], store->recTemperature[i], 0.05 + 1e-9);
+        const double* values[][2] = {{back->recHumidity.data(), store->recHumidity.data()},
+                                     {back->recCo2.data(), store->recCo2.data()},
+                                     {back->recVoc.data(), store->recVoc.data()},
+                                     {back->recHcho.data(), store->recHcho.data()},
+                                     {back->recCo.data(), store->recCo.data()}};
+        const bool held[] = {kind != 4, kind == 1, kind == 3, kind == 6, kind == 4};
+        const double rounding[] = {0.05, 0.5, 0.5, 0.005, 0.5};
+        for (int q = 0; q < 5; ++q) {
+          if (held[q]) {
+            EXPECT_NEAR(values[q][0][i], values[q][1][i], rounding[q] + 1e-9) << "quantity " << q;
+          }
+        }
+        if (kind == 2) {
+          EXPECT_NEAR(back->recWindSpeed[i], store->recWindSpeed[i], 0.05 + 1e-9);
+          EXPECT_EQ(back->recWindUnit[i], 3);
+        }
+      }
+      // What was read saves as it was written (the dates come from the texts).
+      for (int i = 0; i < count; ++i) {
+        back->recDate[i] = store->recDate[i];
+        back->recTime[i] = store->recTime[i];
+      }
+      EXPECT_EQ(formatRecordFile({layout, kind, "", back.get(), count, count}), first);
+    }
+  }
+}
+
 // Every kind and both layouts: the values read back are the values written, as the
 // formats round them.
 TEST_F(RecordFileTest, RoundTripEveryKindAndLayout) {

@@ -12,7 +12,9 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +49,29 @@ bool isDirectory(const char* path) {
 bool exists(const char* path) {
   struct stat st{};
   return ::stat(path, &st) == 0;
+}
+
+// Reading takes regular files only: a device never ends and a FIFO blocks, so neither is
+// waited for (the open does not block, and the kind is checked on the open file).
+std::FILE* openRegularFile(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
 }
 
 }  // namespace
@@ -88,7 +113,7 @@ int CVI_OpenFile(const char* fileName, int readWriteMode, int action, int fileTy
     errno = EMFILE;
     return -1;
   }
-  std::FILE* f = std::fopen(fileName, mode);
+  std::FILE* f = readWriteMode == fileMode::readOnly ? openRegularFile(fileName) : std::fopen(fileName, mode);
   if (!f) return -1;
   formatIo.files[slot] = OpenFile{f, readable, fileType == fileType::ascii};
   return static_cast<int>(slot) + 1;

@@ -24,7 +24,8 @@ constexpr int endOfFile = -2;
 constexpr int ioError = -1;
 }
 
-// Opens `fileName`. readOnly needs an existing file; the write modes create it. Text
+// Opens `fileName`. readOnly needs an existing regular file (anything else fails with
+// EINVAL, a folder with EISDIR, without waiting on a FIFO); the write modes create it. Text
 // (ascii) files read a carriage return before a line feed as part of the line end.
 // Returns the handle, or -1 when the file cannot be opened (errno says why).
 int CVI_OpenFile(const char* fileName, int readWriteMode, int action, int fileType);

@@ -43,8 +43,8 @@ int PromptPopup(const char* title, const char* message, char* response, int maxR
 
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, const char* fileTypeList,
                     const char* title, int buttonLabel, int restrictDirectory, int restrictExtension,
-                    int allowCancel, int allowMakeDirectory, char* pathName) {
-  if (!pathName) return uiErr::nullPointer;
+                    int allowCancel, int allowMakeDirectory, std::string& pathName) {
+  pathName.clear();
   FileSelectRequest req;
   req.defaultDirectory = textOf(defaultDirectory);
   req.defaultFileSpec = textOf(defaultFileSpec);
@@ -56,12 +56,26 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
   req.allowCancel = allowCancel != 0;
   req.allowMakeDirectory = allowMakeDirectory != 0;
   FileSelectAnswer a = backend().fileSelectPopup(req);
-  if (a.result <= 0) {
-    pathName[0] = '\0';
-    return a.result < 0 ? a.result : fileSel::noFile;
-  }
-  copyText(a.path, pathName, maxPath + 1);
+  if (a.result <= 0) return a.result < 0 ? a.result : fileSel::noFile;
+  pathName = std::move(a.path);
   return a.result == fileSel::newFile ? fileSel::newFile : fileSel::existingFile;
+}
+
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, const char* fileTypeList,
+                    const char* title, int buttonLabel, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, char* pathName) {
+  if (!pathName) return uiErr::nullPointer;
+  std::string path;
+  int r = FileSelectPopup(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel, restrictDirectory,
+                          restrictExtension, allowCancel, allowMakeDirectory, path);
+  // A path cut to the buffer would name another file: a longer one is refused.
+  if (r > 0 && path.size() > maxPath) r = uiErr::pathTooLong;
+  if (r <= 0) {
+    pathName[0] = '\0';
+    return r;
+  }
+  copyText(path, pathName, maxPath + 1);
+  return r;
 }
 
 const char* GetUILErrorString(int errorCode) {
@@ -81,6 +95,7 @@ const char* GetUILErrorString(int errorCode) {
     case uiErr::nullPointer: return "A null pointer was passed.";
     case uiErr::noState: return "The panel state file holds no such state.";
     case uiErr::fileIo: return "The file could not be read or written.";
+    case uiErr::pathTooLong: return "The file name is too long.";
     case uiErr::printCancelled: return "Printing was cancelled.";
     case uiErr::printFailed: return "Printing failed.";
     case uiErr::noPrinter: return "No printer is available.";

@@ -58,7 +58,7 @@ int readResource(const char* name, std::shared_ptr<const json>& out) {
   auto path = resolveFile(name);
   if (!path) return uiErr::fileNotFound;
   std::ifstream in(*path, std::ios::binary);
-  if (!in) return uiErr::fileNotFound;
+  if (!in) return uiErr::fileIo;  // there, but not readable
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!lastResource.doc || bytes != lastResource.bytes) {
     auto doc = std::make_shared<const json>(json::parse(bytes, nullptr, false));
@@ -296,6 +296,12 @@ int commit(PanelDraft& draft, int parent) {
 }
 
 }  // namespace
+
+std::string ResourceFilePath(const char* resourceFile) {
+  if (auto path = resolveFile(resourceFile)) return path->string();
+  fs::path p(resourceFile ? resourceFile : "");
+  return p.is_relative() ? (fs::path(projectDir()) / p).string() : p.string();
+}
 
 int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId) {
   if (parentPanel != 0 && !findPanel(parentPanel)) return uiErr::invalidPanel;

@@ -89,6 +89,7 @@ constexpr int invalidIndex = -55;
 constexpr int nullPointer = -65;       // a result pointer was null
 constexpr int noState = -70;           // panel state file has no such state
 constexpr int fileIo = -71;
+constexpr int pathTooLong = -72;       // a chosen path longer than the caller's buffer
 constexpr int printCancelled = -80;
 constexpr int printFailed = -81;
 constexpr int noPrinter = -82;
@@ -129,6 +130,9 @@ int InitRunTimeEngine(void* hInstance, char* argv[], void* reserved);
 // Panels and menu bars.
 int LoadPanel(int parentPanel, const char* resourceFile, int panelResourceId);
 int LoadMenuBar(int panel, const char* resourceFile, int menuBarResourceId);
+// The file LoadPanel reads for `resourceFile` (relative names beside the program, any
+// letter case), or where it looks for it when there is none.
+std::string ResourceFilePath(const char* resourceFile);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);
@@ -239,11 +243,17 @@ int ConfirmPopup(const char* title, const char* message);  // 1 yes, 0 no
 int PromptPopup(const char* title, const char* message, char* response, int maxResponseLength);
 namespace fileSel { constexpr int noFile = 0, existingFile = 1, newFile = 2; }
 namespace fileButton { constexpr int select = 0, ok = 1, save = 2, load = 3; }
-// pathName has room for 260 characters + NUL.
+// pathName has room for 260 characters + NUL; a longer path chosen is refused
+// (uiErr::pathTooLong), never cut into another name.
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
                     const char* fileTypeList, const char* title, int buttonLabel,
                     int restrictDirectory, int restrictExtension, int allowCancel,
                     int allowMakeDirectory, char* pathName);
+// The same with the path whole, whatever its length.
+int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec,
+                    const char* fileTypeList, const char* title, int buttonLabel,
+                    int restrictDirectory, int restrictExtension, int allowCancel,
+                    int allowMakeDirectory, std::string& pathName);
 const char* GetUILErrorString(int errorCode);
 
 // ---------------------------------------------------------------------------------------

@@ -171,8 +171,8 @@ TEST_P(KindDisplay, OneSampleShowsTheKindsChannels) {
     EXPECT_EQ(mainText(c.thirdControl), c.thirdText);
     EXPECT_FALSE(dimmed(c.thirdControl));
     const int other = c.thirdControl == mainCtrl::thirdDisplay ? mainCtrl::windDisplay : mainCtrl::thirdDisplay;
-    EXPECT_TRUE(dimmed(other)) << "the other display keeps its resource dimming";
-    EXPECT_FALSE(dimmed(mainCtrl::thirdDimmer)) << "no kind undims the frame: it keeps its resource state";
+    EXPECT_TRUE(dimmed(other)) << "the display of another kind is dimmed";
+    EXPECT_FALSE(dimmed(mainCtrl::thirdDimmer)) << "a kind with a third channel has its frame bright";
   }
   if (c.thirdLabel) {
     EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), c.thirdLabel);
@@ -265,20 +265,36 @@ TEST_F(LiveDisplay, HugeReadingsShowWithoutOverrunningTheirTexts) {
   EXPECT_EQ(liveStore.recCount, 1);
 }
 
-TEST_F(LiveDisplay, AKindLeavesWhatItDoesNotNameAsItWas) {
-  // A CO meter dims the humidity; a later CO2 meter does not undim it again.
+// A meter changed for one of another kind: each sample brightens the kind's own displays
+// and dims the others, whatever the meter before it left.
+TEST_F(LiveDisplay, AChangeOfMeterKindSetsEveryDisplaysDimming) {
+  struct Step {
+    uint8_t kind;
+    bool humidity, third, wind, frame;  // dimmed
+    const char* column5;
+  };
+  const Step steps[] = {
+      {4, true, false, true, false, "CO(ppm)"},  {1, false, false, true, false, "RH(%)"},
+      {2, false, true, false, false, "RH(%)"},   {3, false, false, true, false, "RH(%)"},
+      {2, false, true, false, false, "RH(%)"},   {4, true, false, true, false, "CO(ppm)"},
+      {0, false, true, true, true, "RH(%)"},     {6, false, false, true, false, "RH(%)"},
+      {4, true, false, true, false, "CO(ppm)"},  {2, false, true, false, false, "RH(%)"},
+      {5, false, true, true, true, "RH(%)"},     {1, false, false, true, false, "RH(%)"},
+  };
   auto& r = liveReading;
   r.liveTempUnit = 'c';
-  r.replyReceived = 1;
-  r.meterKind = 4;
-  takeSample();
-  EXPECT_TRUE(dimmed(mainCtrl::humidityDisplay));
-  loggerSetup.setSampleRate = 1;
-  r.meterKind = 1;
-  r.replyReceived = 1;
-  liveTick.tickCount = 5;
-  takeSample();
-  EXPECT_TRUE(dimmed(mainCtrl::humidityDisplay));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE("step " + std::to_string(i) + ", kind " + std::to_string(s.kind));
+    r.meterKind = s.kind;
+    r.replyReceived = 1;
+    takeSample();
+    EXPECT_EQ(dimmed(mainCtrl::humidityDisplay), s.humidity);
+    EXPECT_EQ(dimmed(mainCtrl::thirdDisplay), s.third);
+    EXPECT_EQ(dimmed(mainCtrl::windDisplay), s.wind);
+    EXPECT_EQ(dimmed(mainCtrl::thirdDimmer), s.frame);
+    EXPECT_EQ(table().column(4).title, s.column5);
+  }
   EXPECT_EQ(label(panels.mainPanel, mainCtrl::thirdDisplay), "CO2");
 }
 

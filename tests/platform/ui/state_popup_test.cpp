@@ -172,12 +172,19 @@ TEST_F(Popups, PromptAnswerIsCutToTheMaximumLength) {
   EXPECT_STREQ(answer, "12");
 }
 
-TEST_F(Popups, FileSelectPassesTheRequestAndCutsThePath) {
+// A path longer than the caller's buffer is refused, never cut into another name; the
+// form with a string takes it whole.
+TEST_F(Popups, FileSelectPassesTheRequestAndNeverCutsThePath) {
   ui->fileAnswers = {{fileSel::newFile, std::string(400, 'a')}, {fileSel::existingFile, "/tmp/x.txt"}};
-  char path[261];
+  char path[261] = "old";
   EXPECT_EQ(FileSelectPopup("/tmp", "*.txt", "*.txt;*.csv", "Save", fileButton::save, 0, 1, 1, 1, path),
+            uiErr::pathTooLong);
+  EXPECT_STREQ(path, "");
+  ui->fileAnswers.push_front({fileSel::newFile, std::string(400, 'a')});
+  std::string whole;
+  EXPECT_EQ(FileSelectPopup("/tmp", "*.txt", "*.txt;*.csv", "Save", fileButton::save, 0, 1, 1, 1, whole),
             fileSel::newFile);
-  EXPECT_EQ(std::strlen(path), 260u);
+  EXPECT_EQ(whole, std::string(400, 'a'));
   const vt::PopupRecord& r = ui->popups.at(0);
   EXPECT_EQ(r.kind, vt::PopupKind::fileSelect);
   EXPECT_EQ(r.title, "Save");
@@ -194,7 +201,7 @@ TEST(UiErrorStrings, EveryCodeHasItsOwnText) {
   const int codes[] = {uiErr::outOfMemory, uiErr::resourceNotFound, uiErr::fileNotFound, uiErr::badResource,
                        uiErr::callbackNotBound, uiErr::invalidPanel, uiErr::invalidControl,
                        uiErr::invalidAttribute, uiErr::typeMismatch, uiErr::invalidPlot, uiErr::invalidIndex,
-                       uiErr::nullPointer, uiErr::noState, uiErr::fileIo, uiErr::printCancelled,
+                       uiErr::nullPointer, uiErr::noState, uiErr::fileIo, uiErr::pathTooLong, uiErr::printCancelled,
                        uiErr::printFailed, uiErr::noPrinter, uiErr::invalidBitmap, uiErr::notSupported};
   std::set<std::string> texts;
   for (int c : codes) texts.insert(GetUILErrorString(c));

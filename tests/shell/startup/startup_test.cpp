@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -194,6 +198,37 @@ TEST_F(Startup, MissingPanelOrMenuBarEndsWithMinusOne) {
     EXPECT_EQ(ui->runCount, 0) << c.name;
     vt::useProjectResources();
   }
+}
+
+// Without its windows the program says on stderr, in one line, which file and what is
+// wrong with it, and ends with -1.
+TEST_F(Startup, AResourceFileThatFailsIsNamedOnStderr) {
+  std::string file;  // the fixture's resource file of the case
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* what;
+  } cases[] = {
+      {"missing", [&] { std::remove(file.c_str()); }, "the resource file is missing"},
+      {"a folder", [&] { std::remove(file.c_str()); ::mkdir(file.c_str(), 0700); }, "the resource file is missing"},
+      {"not JSON", [&] { std::ofstream(file) << "{ panels: [ oops"; }, "not a valid resource file (at panel 1)"},
+      {"no panel 6", [] { vt::writeResourceFixture(resource({panel1, panel4}, true)); },
+       "panel 6 is missing from the resource file"},
+      {"no menu bar", [] { vt::writeResourceFixture(resource({panel1, panel4, panel6}, false)); },
+       "menu bar 1 is missing from the resource file"},
+  };
+  for (const auto& c : cases) {
+    vt::writeResourceFixture(resource({panel1, panel4, panel6}, true));
+    file = ResourceFilePath("Vetra.UIR");
+    c.make();
+    const std::string named = ResourceFilePath("Vetra.UIR");
+    vtest::resetModules();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runMain(), -1) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vetra: " + named + ": " + c.what + "\n") << c.name;
+    ::rmdir(file.c_str());
+  }
+  vt::useProjectResources();
 }
 
 TEST_F(Startup, NoPanel4OpensNoPortAndSaysNothingOfIt) {
