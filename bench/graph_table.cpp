@@ -363,11 +363,32 @@ int shots(const std::string& dir) {
         if (i % 200 == 199) QApplication::processEvents();
       }
       for (int k = 0; k < 200; ++k) QApplication::processEvents();
-      const std::string path = dir + "/chart-" + std::to_string(n) + "-" + (jumping ? "jumping" : "drifting") + ".png";
-      if (!chart->grab().save(QString::fromStdString(path))) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      const std::string name = dir + "/chart-" + std::to_string(n) + "-" + (jumping ? "jumping" : "drifting");
+      if (!chart->grab().save(QString::fromStdString(name + ".png"))) {
+        std::fprintf(stderr, "cannot write %s.png\n", name.c_str());
         return 1;
       }
+      // Then with every axis at the bounds of its points and a twentieth to spare, so that
+      // two builds' markers can be compared pixel by pixel.
+      auto* plot = static_cast<QCustomPlot*>(chart.get());
+      for (QCPAxis* ax : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2}) {
+        bool found = false;
+        QCPRange r;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+          QCPGraph* gr = plot->graph(g);
+          if (gr->keyAxis() != ax && gr->valueAxis() != ax) continue;
+          bool ok = false;
+          const QCPRange b = gr->keyAxis() == ax ? gr->getKeyRange(ok) : gr->getValueRange(ok);
+          if (!ok) continue;
+          r = found ? QCPRange(std::min(r.lower, b.lower), std::max(r.upper, b.upper)) : b;
+          found = true;
+        }
+        const double m = r.size() > 0 ? r.size() * 0.05 : std::max(1.0, std::fabs(r.lower) * 0.05);
+        if (found) ax->setRange(r.lower - m, r.upper + m);
+      }
+      plot->replot(QCustomPlot::rpImmediateRefresh);
+      for (int k = 0; k < 20; ++k) QApplication::processEvents();
+      if (!chart->grab().save(QString::fromStdString(name + "-fitted.png"))) return 1;
       chart.reset();
       vp::resetUserInterface();
     }

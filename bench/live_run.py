@@ -54,13 +54,18 @@ def main():
     p.add_argument("--samples", type=int, default=64000)
     p.add_argument("--every", type=int, default=1, help="sample interval in ticks (the program starts with 5)")
     p.add_argument("--label", default="")
+    p.add_argument("--nice", type=int, default=0,
+                   help="run this script, the simulator and the program at this nice value (root only for < 0), "
+                        "so that other work on a busy machine delays them less")
     a = p.parse_args()
+    if a.nice:
+        os.nice(a.nice - os.nice(0))
     e2e.ARGS = argparse.Namespace(vetra=os.path.abspath(a.vetra), sim=os.path.abspath(a.sim),
                                   source=os.path.join(HERE, ".."))
     work = tempfile.mkdtemp(prefix="vetra-live-run-")
     sim = vetra = None
     try:
-        sim = e2e.MeterSim(work, "--kind", 1, "--interval", a.line_ms)
+        sim = e2e.MeterSim(work, "--kind", 1, "--interval", a.line_ms)  # inherits the nice value
         with open(os.path.join(work, "comports.ini"), "w") as f:
             f.write("[Ports]\nCOM%d = %s\n" % (e2e.COM_NUMBER, sim.link))
         with open(os.path.join(work, "Vetra.ini"), "w") as f:
@@ -92,8 +97,8 @@ def main():
         vetra.kill()
         vetra = None
 
-        title = "live run%s: tick %g ms, a reading line every %d ms, %d samples in %.1f s (%.0f samples/s)" % (
-            (" (" + a.label + ")") if a.label else "", a.tick_ms, a.line_ms, held, seconds, held / seconds)
+        title = "live run%s%s: tick %g ms, a reading line every %d ms, %d samples in %.1f s (%.0f samples/s)" % (
+            (" (" + a.label + ")") if a.label else "", (", nice %d" % a.nice) if a.nice else "", a.tick_ms, a.line_ms, held, seconds, held / seconds)
         print(title)
         print("  %-22s %8s %9s %9s %9s %8s" % ("chart holds (samples)", "pings", "median", "p99", "max", ">16 ms"))
         rows = [("%d-%d" % (lo, hi - 1), [t for h, t in trips if lo <= h < hi]) for lo, hi in BANDS]

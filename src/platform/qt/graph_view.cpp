@@ -575,8 +575,8 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   // Each axis spans the bounds of its series with a twentieth of their width to spare at
   // each end. It then stays where it is while the points fit with at least 3/5 of that room
   // and it is no more than 15% too wide, so that a sample only adds its markers to what is
-  // drawn; a bound that comes nearer the end refits the axis with 5% more room on its side.
-  // At 64,000 samples the time axis moves once in about 4,000.
+  // drawn; a bound that comes nearer the end fits the axis again. With 64,000 samples held
+  // the time axis moves once in about 1,200 samples, with 1,000 once in 20.
   using Ranges = std::array<QCPRange, 4>;  // xAxis, xAxis2, yAxis, yAxis2
   std::array<QCPAxis*, 4> axes() const { return {xAxis, xAxis2, yAxis, yAxis2}; }
 
@@ -607,8 +607,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       const double m = w * 0.05;
       const bool lowFits = now.lower <= sp.lo - 0.6 * m, highFits = now.upper >= sp.hi + 0.6 * m;
       if (lowFits && highFits && now.size() <= (w + 2 * m) * 1.15) return now;
-      const double room = (w + 2 * m) * 0.05;
-      return QCPRange(sp.lo - m - (lowFits || !highFits ? 0 : room), sp.hi + m + (highFits || !lowFits ? 0 : room));
+      return QCPRange(sp.lo - m, sp.hi + m);
     };
     Ranges want{fit(now[0], xs[0]), fit(now[1], xs[1]), fit(now[2], ys[0]), fit(now[3], ys[1])};
     for (std::size_t i = 0; i < want.size(); ++i)
