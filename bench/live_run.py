@@ -54,6 +54,7 @@ def main():
     p.add_argument("--samples", type=int, default=64000)
     p.add_argument("--every", type=int, default=1, help="sample interval in ticks (the program starts with 5)")
     p.add_argument("--label", default="")
+    p.add_argument("--time-limit", type=float, default=0, help="seconds (default: 20 times the ticks' own time)")
     p.add_argument("--nice", type=int, default=0,
                    help="run this script, the simulator and the program at this nice value (root only for < 0), "
                         "so that other work on a busy machine delays them less")
@@ -78,11 +79,13 @@ def main():
         held, last_check = 0, 0.0
         start = time.monotonic()
         first_sample_at = None
-        deadline = start + max(120.0, a.samples * a.tick_ms / 1000.0 * 20)
+        deadline = start + (a.time_limit or max(120.0, a.samples * a.tick_ms / 1000.0 * 20))
+        stopped = ""
         while held < a.samples:
             now = time.monotonic()
-            if now > deadline:
-                raise SystemExit("live run: only %d samples after %.0f s" % (held, now - start))
+            if now > deadline:  # a program that cannot keep up: report what it did
+                stopped = " (stopped at the time limit: the program did not keep up)"
+                break
             if now - last_check > 0.2:
                 held = vetra.record_count() or 0
                 if held and first_sample_at is None:
@@ -97,8 +100,9 @@ def main():
         vetra.kill()
         vetra = None
 
-        title = "live run%s%s: tick %g ms, a reading line every %d ms, %d samples in %.1f s (%.0f samples/s)" % (
-            (" (" + a.label + ")") if a.label else "", (", nice %d" % a.nice) if a.nice else "", a.tick_ms, a.line_ms, held, seconds, held / seconds)
+        title = "live run%s%s: tick %g ms, a reading line every %d ms, %d samples in %.1f s (%.0f samples/s)%s" % (
+            (" (" + a.label + ")") if a.label else "", (", nice %d" % a.nice) if a.nice else "",
+            a.tick_ms, a.line_ms, held, seconds, held / seconds, stopped)
         print(title)
         print("  %-22s %8s %9s %9s %9s %8s" % ("chart holds (samples)", "pings", "median", "p99", "max", ">16 ms"))
         rows = [("%d-%d" % (lo, hi - 1), [t for h, t in trips if lo <= h < hi]) for lo, hi in BANDS]
