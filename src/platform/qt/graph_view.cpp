@@ -157,7 +157,7 @@ class MarkerGraph : public QCPGraph {
   void invalidate() { shown_.valid = next_.valid = false; }
 
   // Draws ahead, for the axes as they are now, the image that draw() will need once they
-  // are set so; stops after `until`. True when it holds every point.
+  // are set so; stops once `clock` has passed `untilMs`. True when it holds every point.
   bool buildNext(const QElapsedTimer& clock, qint64 untilMs) {
     Mapping m;
     if (!fastPath() || !mappingNow(m)) return true;
@@ -635,11 +635,14 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     }
     std::size_t points = 0;
     for (const auto& [id, g] : graphs_) points += static_cast<std::size_t>(g->dataCount());
-    if (!isVisible() || points <= kDrawAtOnce) {
+    // Bounds that outrun every drawing ahead (the axes would never move): at once as well.
+    const bool outrun = pending_ && want != *pending_ && pendingSince_.elapsed() > kOutrunMs;
+    if (!isVisible() || points <= kDrawAtOnce || outrun) {
       pending_.reset();
       setRanges(want);
       return;
     }
+    if (!pending_) pendingSince_.start();
     pending_ = want;
     if (!drawAhead_.isActive()) drawAhead_.start(0);
   }
@@ -672,6 +675,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
 
   static constexpr std::size_t kDrawAtOnce = 30000;  // points drawn anew within a few ms
   static constexpr qint64 kSliceMs = 4;
+  static constexpr qint64 kOutrunMs = 500;
 
   void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
 
@@ -708,6 +712,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   std::unordered_map<int, QCPItemText*> texts_;
   bool dragging_ = false;
   std::optional<Ranges> pending_;  // where the axes go once the markers are drawn for them
+  QElapsedTimer pendingSince_;
   QTimer drawAhead_;
 };
 
