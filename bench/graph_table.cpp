@@ -149,26 +149,140 @@ void BM_QtSample(benchmark::State& state) {
 }
 BENCHMARK(BM_QtSample)->Arg(1)->Arg(64000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The same, split: the chart's share and the table's share.
-void BM_QtChartOnly(benchmark::State& state) {
+// The chart alone: the redraw after one sample (three points plotted, the chart drawn at
+// once) when it holds N samples, with readings that drift and readings that jump; beside it
+// the same on a plain QCustomPlot that replots every marker at every sample (three graphs of
+// pixmap markers with adaptive sampling, the axes refitted to the points each time), which
+// is how the chart was drawn before.
+struct Chart {
+  Panels p;
+  std::unique_ptr<QWidget> widget;
+  QCustomPlot* plot = nullptr;
+};
+
+Chart chartWith(int n, bool jumping) {
   app();
-  rough = state.range(0) != 0;
-  Panels p = filled(64000);
-  std::unique_ptr<QWidget> chart(vpqt::createGraphView(p.main, 10, *vp::findControl(p.main, 10)->graph, nullptr));
-  chart->resize(1000, 500);
-  chart->show();
-  auto* plot = static_cast<QCustomPlot*>(chart.get());
-  int i = 64000;
+  rough = jumping;
+  Chart c{filled(n), nullptr, nullptr};
+  c.widget.reset(vpqt::createGraphView(c.p.main, 10, *vp::findControl(c.p.main, 10)->graph, nullptr));
+  c.widget->resize(1000, 500);
+  c.widget->show();
+  c.plot = static_cast<QCustomPlot*>(c.widget.get());
+  QApplication::processEvents();
+  return c;
+}
+
+std::string readingsLabel(int n, bool jumping) {
+  return std::to_string(n) + " held, " + (jumping ? "jumping" : "drifting");
+}
+
+void BM_ChartSample(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool jumping = state.range(1) != 0;
+  Chart c = chartWith(n, jumping);
+  int replots = 0;
+  QObject::connect(c.plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  int i = n;
   for (auto _ : state) {
-    sample(p, i++);
-    plot->replot(QCustomPlot::rpImmediateRefresh);
+    sample(c.p, i++);
+    QApplication::processEvents();  // the queued replot, and any markers drawn ahead
   }
-  state.SetLabel(rough ? "jumping readings" : "drifting readings");
+  state.counters["replots"] = benchmark::Counter(replots, benchmark::Counter::kAvgIterations);
+  state.SetLabel(readingsLabel(n, jumping));
   rough = false;
-  chart.reset();
+  c.widget.reset();
   vp::resetUserInterface();
 }
-BENCHMARK(BM_QtChartOnly)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// A plain QCustomPlot as the chart was: markers stamped from a pixmap, every one replotted.
+class PlainChart {
+ public:
+  PlainChart() {
+    plot.resize(1000, 500);
+    plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
+    plot.setPlottingHint(QCP::phFastPolylines, true);
+    plot.setPlottingHint(QCP::phCacheLabels, true);
+    plot.yAxis2->setVisible(true);
+    plot.xAxis2->setVisible(true);
+    plot.axisRect()->setBackground(QColor(20, 20, 20));
+    add(plot.xAxis2, plot.yAxis, QCPScatterStyle::ssDiamond, Qt::yellow, 8);
+    add(plot.xAxis, plot.yAxis, QCPScatterStyle::ssCross, Qt::green, 8);
+    add(plot.xAxis, plot.yAxis2, QCPScatterStyle::ssDisc, QColor(140, 140, 255), 5);
+    plot.show();
+  }
+  void sample(int i) {
+    const double rh = wave(i, 50, 10, 7000), temp = wave(i, 22, 3, 5000), co2 = wave(i, 800, 300, 9000);
+    plot.graph(0)->addData(i, rh);
+    plot.graph(1)->addData(i, temp);
+    plot.graph(2)->addData(i, co2);
+    for (QCPAxis* ax : {plot.xAxis, plot.xAxis2, plot.yAxis, plot.yAxis2}) ax->rescale();
+    for (QCPAxis* ax : {plot.xAxis, plot.xAxis2, plot.yAxis, plot.yAxis2}) ax->scaleRange(1.1);
+  }
+  QCustomPlot plot;
+
+ private:
+  void add(QCPAxis* x, QCPAxis* y, QCPScatterStyle::ScatterShape shape, QColor c, double size) {
+    QCPGraph* g = plot.addGraph(x, y);
+    g->setAdaptiveSampling(true);
+    g->setLineStyle(QCPGraph::lsNone);
+    QCPScatterStyle sh(shape, c, c, size);
+    const int side = static_cast<int>(std::ceil(size + 1)) + 2;
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    {
+      QCPPainter painter(&pm);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      sh.applyTo(&painter, sh.pen());
+      sh.drawShape(&painter, QPointF(side / 2.0, side / 2.0));
+    }
+    g->setScatterStyle(QCPScatterStyle(pm));
+  }
+};
+
+void BM_PlainQCustomPlotSample(benchmark::State& state) {
+  app();
+  const int n = static_cast<int>(state.range(0));
+  rough = state.range(1) != 0;
+  auto c = std::make_unique<PlainChart>();
+  for (int i = 0; i < n; ++i) c->sample(i);
+  c->plot.replot(QCustomPlot::rpImmediateRefresh);
+  int i = n;
+  for (auto _ : state) {
+    c->sample(i++);
+    c->plot.replot(QCustomPlot::rpQueuedReplot);
+    QApplication::processEvents();
+  }
+  state.SetLabel(readingsLabel(n, rough));
+  rough = false;
+}
+
+// The rare sample after which an axis has moved (a bound came near the end of its axis, or
+// the window was resized): every marker is drawn again. Here the time axis is nudged back
+// and forth by one sample's width before each redraw.
+void BM_ChartRedrawAll(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool jumping = state.range(1) != 0;
+  Chart c = chartWith(n, jumping);
+  const QCPRange r = c.plot->xAxis->range();
+  int k = 0;
+  for (auto _ : state) {
+    c.plot->xAxis->setRange(r.lower, r.upper + (++k % 2));
+    c.plot->replot(QCustomPlot::rpImmediateRefresh);
+  }
+  state.SetLabel(readingsLabel(n, jumping));
+  rough = false;
+  c.widget.reset();
+  vp::resetUserInterface();
+}
+
+// Interleaved by size and readings, so a burst of load on the machine hits all alike.
+void chartArgs(benchmark::internal::Benchmark* b) {
+  for (int n : {1, 16000, 64000})
+    for (int jumping : {0, 1}) b->Args({n, jumping});
+}
+BENCHMARK(BM_ChartSample)->Apply(chartArgs)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQCustomPlotSample)->Apply(chartArgs)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRedrawAll)->Args({16000, 1})->Args({64000, 0})->Args({64000, 1})->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Refilling an open 32,000-row table: empty it, insert the rows, one range call per column.
 void BM_TableRefill(benchmark::State& state) {
@@ -230,6 +344,65 @@ void BM_QtPlotWholeSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_QtPlotWholeSeries)->Unit(benchmark::kMillisecond);
 
+// Pictures of the chart for a person to compare between builds: N samples plotted with
+// the chart shown and the events handled as the program's loop would, then grabbed as
+// chart-<N>-<drifting|jumping>.png in `dir`.
+int shots(const std::string& dir) {
+  app();
+  std::filesystem::create_directories(dir);
+  for (int n : {1, 300, 16000, 64000})
+    for (bool jumping : {false, true}) {
+      rough = jumping;
+      Panels p = loadPanels();
+      SetCtrlAttribute(p.main, 10, attr::xAxisOffset, 3927429000.0);
+      std::unique_ptr<QWidget> chart(vpqt::createGraphView(p.main, 10, *vp::findControl(p.main, 10)->graph, nullptr));
+      chart->resize(1000, 500);
+      chart->show();
+      for (int i = 0; i < n; ++i) {
+        sample(p, i);
+        if (i % 200 == 199) QApplication::processEvents();
+      }
+      for (int k = 0; k < 200; ++k) QApplication::processEvents();
+      const std::string name = dir + "/chart-" + std::to_string(n) + "-" + (jumping ? "jumping" : "drifting");
+      if (!chart->grab().save(QString::fromStdString(name + ".png"))) {
+        std::fprintf(stderr, "cannot write %s.png\n", name.c_str());
+        return 1;
+      }
+      // Then with every axis at the bounds of its points and a twentieth to spare, so that
+      // two builds' markers can be compared pixel by pixel.
+      auto* plot = static_cast<QCustomPlot*>(chart.get());
+      for (QCPAxis* ax : {plot->xAxis, plot->xAxis2, plot->yAxis, plot->yAxis2}) {
+        bool found = false;
+        QCPRange r;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+          QCPGraph* gr = plot->graph(g);
+          if (gr->keyAxis() != ax && gr->valueAxis() != ax) continue;
+          bool ok = false;
+          const QCPRange b = gr->keyAxis() == ax ? gr->getKeyRange(ok) : gr->getValueRange(ok);
+          if (!ok) continue;
+          r = found ? QCPRange(std::min(r.lower, b.lower), std::max(r.upper, b.upper)) : b;
+          found = true;
+        }
+        const double m = r.size() > 0 ? r.size() * 0.05 : std::max(1.0, std::fabs(r.lower) * 0.05);
+        if (found) ax->setRange(r.lower - m, r.upper + m);
+      }
+      plot->replot(QCustomPlot::rpImmediateRefresh);
+      for (int k = 0; k < 20; ++k) QApplication::processEvents();
+      if (!chart->grab().save(QString::fromStdString(name + "-fitted.png"))) return 1;
+      chart.reset();
+      vp::resetUserInterface();
+    }
+  rough = false;
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--shots") return shots(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

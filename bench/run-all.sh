@@ -3,8 +3,8 @@
 # in one go, one after another, with the machine they ran on. The figures go to the
 # terminal and to build/bench/figures.txt (JSON of each program beside it).
 # Usage: bench/run-all.sh [extra Google Benchmark flags, e.g. --benchmark_filter=...]
-# BENCH_SKIP="bench_a bench_b" leaves programs out; BENCH_TIMEOUT (seconds, default 600)
-# stops a program that takes longer.
+# BENCH_SKIP="bench_a bench_b" leaves programs out ("live_run" the live run of the program,
+# bench/live_run.py); BENCH_TIMEOUT (seconds, default 600) stops a program that takes longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -55,5 +55,19 @@ if [ -x "$build/bench_png" ]; then
   sh "$root/bench/png_compare.sh" "$build" 2>&1 | tee -a "$out"
   echo | tee -a "$out"
 fi
+case " ${BENCH_SKIP:-} " in
+  *" live_run "*) echo "== live run: left out (BENCH_SKIP)" | tee -a "$out" ;;
+  *)
+    if [ -x "$build/vetra" ] && [ -x "$build/meter-sim" ]; then
+      echo "== live run: bench/live_run.py (the program offscreen, 64,000 samples; several minutes)" | tee -a "$out"
+      echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out"
+      # LIVE_RUN_ARGS, e.g. "--nice -10" (as root) so the machine's other work delays it less.
+      # shellcheck disable=SC2086
+      python3 "$root/bench/live_run.py" --vetra "$build/vetra" --sim "$build/meter-sim" ${LIVE_RUN_ARGS:-} 2>&1 | tee -a "$out" ||
+        echo "   (live run failed)" | tee -a "$out"
+      echo | tee -a "$out"
+    fi
+    ;;
+esac
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out"
 echo "figures written to $out"

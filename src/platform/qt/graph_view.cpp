@@ -6,13 +6,21 @@
 
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -132,6 +140,228 @@ Qt::PenStyle penStyleFor(int lineStyle) {
   }
 }
 
+// A graph of markers only (points, or a curve plotted as a scatter) that keeps its markers
+// drawn in an image of the axis rect: while the axes and the rect stay as they were, a
+// replot stamps only the points added since the last one and lays the image down, so a live
+// sample costs the same with 1 or 64,000 points held, however the readings jump. Anything
+// else (other axes, a new marker, fewer points) draws the image again from the first point;
+// for axes about to move, the view has the next image drawn ahead, a slice at a time
+// (buildNext), and moves them once it is done. A marker is stamped once per pixel position
+// (a second one there would only darken its soft edge), and blended as QPainter blends a
+// premultiplied pixmap, without its cost per call. Other graphs, and painting for export,
+// draw as QCPGraph does.
+class MarkerGraph : public QCPGraph {
+ public:
+  MarkerGraph(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {}
+
+  // The points changed otherwise than by appending ones with keys at the end.
+  void invalidate() { shown_.valid = next_.valid = false; }
+
+  // Draws ahead, for the axes as they are now, the image that draw() will need once they
+  // are set so; stops once `clock` has passed `untilMs`. True when it holds every point.
+  bool buildNext(const QElapsedTimer& clock, qint64 untilMs) {
+    Mapping m;
+    if (!fastPath() || !mappingNow(m)) return true;
+    if (!next_.valid || !(next_.mapping == m) || next_.drawn > dataCount()) restart(next_, m);
+    while (next_.drawn < dataCount()) {
+      stamp(next_, std::min(dataCount(), next_.drawn + 4096));
+      if (clock.elapsed() >= untilMs) break;
+    }
+    return next_.drawn >= dataCount();
+  }
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    Mapping now;
+    if (!fastPath() || painter->modes().testFlag(QCPPainter::pmVectorized) || !mappingNow(now)) {
+      invalidate();
+      QCPGraph::draw(painter);
+      return;
+    }
+    if (next_.valid && next_.mapping == now && next_.drawn <= dataCount()) {
+      std::swap(shown_, next_);
+      next_.valid = false;
+    }
+    if (!shown_.valid || !(shown_.mapping == now) || shown_.drawn > dataCount()) restart(shown_, now);
+    if (shown_.image.isNull() || dataCount() == 0) return;
+    stamp(shown_, dataCount());
+    if (shown_.used.isEmpty()) return;
+    // Only the part that holds markers: the rest is transparent.
+    const double d = now.dpr;
+    const QRect& u = shown_.used;
+    const QRect src = QRect(QPoint(static_cast<int>(u.left() * d), static_cast<int>(u.top() * d)),
+                            QPoint(static_cast<int>(std::ceil((u.right() + 1) * d)) - 1,
+                                   static_cast<int>(std::ceil((u.bottom() + 1) * d)) - 1)) &
+                      shown_.image.rect();
+    painter->drawImage(QRectF(now.rect.topLeft() + QPointF(src.left() / d, src.top() / d), QSizeF(src.size()) / d),
+                       shown_.image, src);
+  }
+
+ private:
+  struct Mapping {
+    QCPRange keyRange, valueRange;
+    QRect rect;
+    double dpr = 1.0;
+    qint64 stampKey = 0;
+    bool operator==(const Mapping& o) const {
+      return keyRange == o.keyRange && valueRange == o.valueRange && rect == o.rect && dpr == o.dpr &&
+             stampKey == o.stampKey;
+    }
+  };
+
+  // An image of the markers for one mapping, with what is in it.
+  struct Build {
+    Mapping mapping;
+    bool valid = false;
+    int drawn = 0;           // points [0, drawn) are stamped
+    QImage image;
+    QRect used;              // stamped pixels, in the rect's own pixels from its top left
+    int seenStride = 0;      // one bit per stamp corner that can touch the image
+    std::vector<uint64_t> seen;
+  };
+
+  // One row's run of the stamp's visible pixels (premultiplied ARGB).
+  struct Run {
+    int dy, dx, from, length;
+  };
+
+  int dataCount() const { return mDataContainer->size(); }
+
+  bool fastPath() const {
+    QCPAxis* key = keyAxis();
+    QCPAxis* value = valueAxis();
+    return key && value && mLineStyle == lsNone && mScatterSkip == 0 && key->orientation() == Qt::Horizontal &&
+           mScatterStyle.shape() == QCPScatterStyle::ssPixmap && !mScatterStyle.pixmap().isNull();
+  }
+
+  bool mappingNow(Mapping& m) const {
+    QCPAxis* key = keyAxis();
+    QCPAxis* value = valueAxis();
+    m = Mapping{key->range(), value->range(), clipRect(), mParentPlot->bufferDevicePixelRatio(),
+                mScatterStyle.pixmap().cacheKey()};
+    return key->range().size() > 0 && !key->rangeReversed() && !value->rangeReversed() &&
+           key->scaleType() == QCPAxis::stLinear && value->scaleType() == QCPAxis::stLinear;
+  }
+
+  void restart(Build& b, const Mapping& m) {
+    if (m.stampKey != stampKey_) prepareStamp(mScatterStyle.pixmap(), m.stampKey);
+    b.mapping = m;
+    b.valid = true;
+    b.drawn = 0;
+    const QSize px = (QSizeF(m.rect.size()) * m.dpr).toSize();
+    if (px.isEmpty()) {
+      b.image = QImage();
+      b.used = QRect();
+      return;
+    }
+    if (b.image.size() != px) {
+      b.image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+      b.image.fill(Qt::transparent);
+    } else if (!b.used.isEmpty()) {
+      QPainter clear(&b.image);
+      clear.setCompositionMode(QPainter::CompositionMode_Source);
+      clear.fillRect(QRectF(b.used), Qt::transparent);
+    }
+    b.image.setDevicePixelRatio(m.dpr);
+    b.used = QRect();
+    b.seenStride = m.rect.width() + 2 * stampSize_.width();
+    b.seen.assign((static_cast<std::size_t>(b.seenStride) * (m.rect.height() + 2 * stampSize_.height()) + 63) / 64, 0);
+  }
+
+  void prepareStamp(const QPixmap& stamp, qint64 key) {
+    stampKey_ = key;
+    stampSize_ = stamp.size();
+    runs_.clear();
+    stampPixels_.clear();
+    const QImage img = stamp.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    direct_ = img.devicePixelRatio() == 1.0;
+    for (int y = 0; y < img.height(); ++y) {
+      const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
+      for (int x = 0; x < img.width();) {
+        if (!qAlpha(row[x])) { ++x; continue; }
+        Run r{y, x, static_cast<int>(stampPixels_.size()), 0};
+        for (; x < img.width() && qAlpha(row[x]); ++x, ++r.length) stampPixels_.push_back(row[x]);
+        runs_.push_back(r);
+      }
+    }
+  }
+
+  // Qt's source-over of premultiplied pixels (qt_blend_argb32_on_argb32), bit for bit.
+  static quint32 blend(quint32 src, quint32 dst) {
+    const quint32 a = 255 - qAlpha(src);
+    if (a == 0) return src;
+    quint32 t = (dst & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 u = ((dst >> 8) & 0xff00ff) * a;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return src + (u | t);
+  }
+
+  // Stamps points [b.drawn, to) of the axes as they are now where QCPScatterStyle puts a
+  // pixmap marker: centred, the corner rounded to whole pixels.
+  void stamp(Build& b, int to) {
+    if (b.image.isNull() || to <= b.drawn) return;
+    QCPAxis* key = keyAxis();
+    QCPAxis* value = valueAxis();
+    const QPixmap& pm = mScatterStyle.pixmap();
+    const int sw = stampSize_.width(), sh = stampSize_.height();
+    const double halfW = sw * 0.5, halfH = sh * 0.5;
+    const QRect r = b.mapping.rect;
+    const double minX = r.left() - sw, maxX = r.right() + 1.0;
+    const double minY = r.top() - sh, maxY = r.bottom() + 1.0;
+    const bool direct = direct_ && b.mapping.dpr == 1.0;
+    std::unique_ptr<QPainter> p;
+    if (!direct) {
+      p = std::make_unique<QPainter>(&b.image);
+      p->translate(-r.left(), -r.top());
+    }
+    const int w = b.image.width(), h = b.image.height();
+    const qsizetype stride = b.image.bytesPerLine() / 4;
+    quint32* bits = reinterpret_cast<quint32*>(b.image.bits());
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    auto it = mDataContainer->constBegin() + b.drawn;
+    for (auto end = mDataContainer->constBegin() + to; it != end; ++it) {
+      const double x = key->coordToPixel(it->key) - halfW;
+      const double y = value->coordToPixel(it->value) - halfH;
+      // Outside (NaN too) it would not show; far outside it would not fit an int.
+      if (!(x > minX && x < maxX && y > minY && y < maxY)) continue;
+      const int ix = qRound(x) - r.left(), iy = qRound(y) - r.top();
+      const std::size_t bit =
+          static_cast<std::size_t>(iy + sh) * b.seenStride + static_cast<std::size_t>(ix + sw);
+      uint64_t& word = b.seen[bit / 64];
+      const uint64_t mask = uint64_t(1) << (bit % 64);
+      if (word & mask) continue;
+      word |= mask;
+      left = std::min(left, ix);
+      top = std::min(top, iy);
+      right = std::max(right, ix + sw - 1);
+      bottom = std::max(bottom, iy + sh - 1);
+      if (!direct) {
+        p->drawPixmap(ix + r.left(), iy + r.top(), pm);
+        continue;
+      }
+      for (const Run& run : runs_) {
+        const int row = iy + run.dy;
+        if (row < 0 || row >= h) continue;
+        const int x0 = ix + run.dx;
+        const int k0 = std::max(0, -x0), k1 = std::min(run.length, w - x0);
+        quint32* dst = bits + row * stride;
+        const quint32* src = stampPixels_.data() + run.from;
+        for (int k = k0; k < k1; ++k) dst[x0 + k] = blend(src[k], dst[x0 + k]);
+      }
+    }
+    b.drawn = to;
+    if (left <= right) b.used |= QRect(QPoint(left, top), QPoint(right, bottom)) & QRect(QPoint(0, 0), r.size());
+  }
+
+  Build shown_, next_;
+  qint64 stampKey_ = 0;
+  QSize stampSize_;
+  std::vector<Run> runs_;
+  std::vector<quint32> stampPixels_;
+  bool direct_ = false;
+};
+
 class GraphView : public QCustomPlot, public GraphModel::Listener {
  public:
   GraphView(int panel, int control, GraphModel& model, QWidget* parent)
@@ -165,6 +395,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     cursorMoved();
     model_.addListener(this);
     connect(this, &QCustomPlot::beforeReplot, this, [this] { keepTextsApart(); });
+    connect(&drawAhead_, &QTimer::timeout, this, [this] { drawAhead(); });
   }
   ~GraphView() override { model_.removeListener(this); }
 
@@ -183,7 +414,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       if (!(s.textBgColour & 0x1000000)) t->setBrush(QBrush(toColor(s.textBgColour)));
       texts_[s.id] = t;
     } else {
-      QCPGraph* g = addGraph(xOf(s.xAxis), yOf(s.yAxis));
+      QCPGraph* g = new MarkerGraph(xOf(s.xAxis), yOf(s.yAxis));  // the plot owns it
       g->setAdaptiveSampling(true);
       style(g, s);
       fill(g, s, 0);
@@ -203,6 +434,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     auto it = graphs_.find(s.id);
     if (it == graphs_.end()) return;
     it->second->data()->clear();
+    static_cast<MarkerGraph*>(it->second)->invalidate();
     style(it->second, s);
     fill(it->second, s, 0);
     rescale();
@@ -329,16 +561,29 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   }
 
   static void fill(QCPGraph* g, const GraphModel::Series& s, std::size_t from) {
+    auto* marks = static_cast<MarkerGraph*>(g);
     if (from == 0 && s.xs.size() > 1) {
       QVector<double> keys(s.xs.begin(), s.xs.end()), values(s.ys.begin(), s.ys.end());
       g->setData(keys, values, std::is_sorted(s.xs.begin(), s.xs.end()));
+      marks->invalidate();
       return;
     }
-    for (std::size_t i = from; i < s.xs.size(); ++i) g->addData(s.xs[i], s.ys[i]);
+    for (std::size_t i = from; i < s.xs.size(); ++i) {
+      // A key before the last one goes in among the points already drawn.
+      if (!g->data()->isEmpty() && !(s.xs[i] >= (g->data()->constEnd() - 1)->key)) marks->invalidate();
+      g->addData(s.xs[i], s.ys[i]);
+    }
   }
 
-  // Each axis spans the bounds of its series, with a little room at the ends.
-  void rescale() {
+  // Each axis spans the bounds of its series with a twentieth of their width to spare at
+  // each end. It then stays where it is while the points fit with at least 3/5 of that room
+  // and it is no more than 15% too wide, so that a sample only adds its markers to what is
+  // drawn; a bound that comes nearer the end fits the axis again. With 64,000 samples held
+  // the time axis moves once in about 1,200 samples, with 1,000 once in 20.
+  using Ranges = std::array<QCPRange, 4>;  // xAxis, xAxis2, yAxis, yAxis2
+  std::array<QCPAxis*, 4> axes() const { return {xAxis, xAxis2, yAxis, yAxis2}; }
+
+  Ranges wantedRanges(const Ranges& now) const {
     struct Span {
       double lo = 1, hi = 0;  // empty while lo > hi
       void add(double a, double b) {
@@ -355,17 +600,85 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     }
     if (xs[0].lo > xs[0].hi) xs[0] = xs[1];
     if (xs[1].lo > xs[1].hi) xs[1] = xs[0];
-    auto apply = [](QCPAxis* ax, Span sp, bool pad) {
-      if (sp.lo > sp.hi) { ax->setRange(0, 10); return; }
-      double w = sp.hi - sp.lo;
-      double m = w > 0 ? (pad ? w * 0.05 : 0) : std::max(1.0, std::fabs(sp.lo) * 0.05);
-      ax->setRange(sp.lo - m, sp.hi + m);
+    auto fit = [](const QCPRange& now, Span sp) {
+      if (sp.lo > sp.hi) return QCPRange(0, 10);
+      const double w = sp.hi - sp.lo;
+      if (!(w > 0)) {
+        const double m = std::max(1.0, std::fabs(sp.lo) * 0.05);
+        return QCPRange(sp.lo - m, sp.hi + m);
+      }
+      const double m = w * 0.05;
+      const bool lowFits = now.lower <= sp.lo - 0.6 * m, highFits = now.upper >= sp.hi + 0.6 * m;
+      if (lowFits && highFits && now.size() <= (w + 2 * m) * 1.15) return now;
+      return QCPRange(sp.lo - m, sp.hi + m);
     };
-    apply(xAxis, xs[0], true);
-    apply(xAxis2, xs[1], true);
-    apply(yAxis, ys[0], true);
-    apply(yAxis2, ys[1], true);
+    Ranges want{fit(now[0], xs[0]), fit(now[1], xs[1]), fit(now[2], ys[0]), fit(now[3], ys[1])};
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (!QCPRange::validRange(want[i])) want[i] = now[i];  // the axis would refuse it
+    return want;
   }
+
+  Ranges shownRanges() const {
+    Ranges r;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = axes()[i]->range();
+    return r;
+  }
+  void setRanges(const Ranges& r) {
+    for (std::size_t i = 0; i < r.size(); ++i) axes()[i]->setRange(r[i]);
+  }
+
+  // Axes that move with many markers held: the markers are drawn ahead for the new axes in
+  // slices between events, and the axes move when that is done (meanwhile samples add to
+  // the chart as it is shown). With few, or while hidden, they move at once.
+  void rescale() {
+    const Ranges want = wantedRanges(pending_ ? *pending_ : shownRanges());
+    if (want == shownRanges()) {
+      pending_.reset();
+      return;
+    }
+    std::size_t points = 0;
+    for (const auto& [id, g] : graphs_) points += static_cast<std::size_t>(g->dataCount());
+    // Bounds that outrun every drawing ahead (the axes would never move): at once as well.
+    const bool outrun = pending_ && want != *pending_ && pendingSince_.elapsed() > kOutrunMs;
+    if (!isVisible() || points <= kDrawAtOnce || outrun) {
+      pending_.reset();
+      setRanges(want);
+      return;
+    }
+    if (!pending_) pendingSince_.start();
+    pending_ = want;
+    if (!drawAhead_.isActive()) drawAhead_.start(0);
+  }
+
+  void drawAhead() {
+    if (!pending_) {
+      drawAhead_.stop();
+      return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const Ranges shown = shownRanges();
+    setRanges(*pending_);
+    bool done = true;
+    for (const auto& [id, g] : graphs_) {
+      if (clock.elapsed() >= kSliceMs) {
+        done = false;
+        break;
+      }
+      done = static_cast<MarkerGraph*>(g)->buildNext(clock, kSliceMs) && done;
+    }
+    if (!done) {
+      setRanges(shown);
+      return;
+    }
+    pending_.reset();
+    drawAhead_.stop();
+    queueReplot();
+  }
+
+  static constexpr std::size_t kDrawAtOnce = 30000;  // points drawn anew within a few ms
+  static constexpr qint64 kSliceMs = 4;
+  static constexpr qint64 kOutrunMs = 500;
 
   void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
 
@@ -401,6 +714,9 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   std::unordered_map<int, QCPGraph*> graphs_;
   std::unordered_map<int, QCPItemText*> texts_;
   bool dragging_ = false;
+  std::optional<Ranges> pending_;  // where the axes go once the markers are drawn for them
+  QElapsedTimer pendingSince_;
+  QTimer drawAhead_;
 };
 
 }  // namespace

@@ -257,4 +257,69 @@ TEST_F(Views, ViewOutlivesItsDiscardedControl) {
   EXPECT_EQ(v->model()->rowCount(), 2);
 }
 
+// The chart keeps its markers drawn and adds only new ones while its axes stay: what it
+// shows after points come one at a time must be what a chart drawn at once from the same
+// points shows on the same axes.
+class ChartPicture : public Views {
+ protected:
+  // A second view of the same graph, on the axes of the first, and both pictures.
+  void expectSamePicture(QCustomPlot* live, const char* when) {
+    std::unique_ptr<QWidget> other(vpqt::createGraphView(panel, 10, *graph, nullptr));
+    other->resize(live->size());
+    other->show();
+    auto* fresh = static_cast<QCustomPlot*>(other.get());
+    fresh->xAxis->setRange(live->xAxis->range());
+    fresh->xAxis2->setRange(live->xAxis2->range());
+    fresh->yAxis->setRange(live->yAxis->range());
+    fresh->yAxis2->setRange(live->yAxis2->range());
+    live->replot(QCustomPlot::rpImmediateRefresh);
+    fresh->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage a = live->grab().toImage(), b = fresh->grab().toImage();
+    ASSERT_EQ(a.size(), b.size()) << when;
+    EXPECT_TRUE(a == b) << when;
+  }
+  // Three channels as a sample plots them; readings that jump, so few markers coincide.
+  void plotSample(int i, double lift = 0) {
+    SetCtrlAttribute(panel, 10, attr::activeXAxis, axis::top);
+    SetCtrlAttribute(panel, 10, attr::activeYAxis, axis::left);
+    PlotPoint(panel, 10, i, 40 + (i * 37 % 41) * 0.5 + lift, pointStyle::solidDiamond, colour::yellow);
+    SetCtrlAttribute(panel, 10, attr::activeXAxis, axis::bottom);
+    PlotPoint(panel, 10, i, 20 + (i * 13 % 29) * 0.2, pointStyle::bold_x, colour::green);
+    SetCtrlAttribute(panel, 10, attr::activeYAxis, axis::right);
+    PlotPoint(panel, 10, i, 500 + (i * 7 % 53) * 10, pointStyle::simpleDot, colour::blue);
+  }
+};
+
+TEST_F(ChartPicture, PointsAddedOneByOneDrawAsAllAtOnce) {
+  QCustomPlot* p = makePlot();
+  for (int i = 0; i < 400; ++i) {
+    plotSample(i);
+    if (i % 7 == 0) p->replot(QCustomPlot::rpImmediateRefresh);
+  }
+  expectSamePicture(p, "after 400 samples");
+  // A point out of order goes in among those drawn; a deleted one leaves them.
+  SetCtrlAttribute(panel, 10, attr::activeYAxis, axis::left);
+  PlotPoint(panel, 10, 100.5, 21, pointStyle::bold_x, colour::green);
+  p->replot(QCustomPlot::rpImmediateRefresh);
+  expectSamePicture(p, "after a point out of order");
+  DeleteGraphPlot(panel, 10, graph->series()[1].handles[10], 0);
+  expectSamePicture(p, "after a deleted point");
+  // The window resized: all drawn again for the new axis rect.
+  p->resize(500, 300);
+  plotSample(400);
+  expectSamePicture(p, "after a resize");
+}
+
+TEST_F(ChartPicture, AxesWithManyPointsMoveOnceTheirMarkersAreDrawn) {
+  QCustomPlot* p = makePlot();
+  for (int i = 0; i < 12000; ++i) plotSample(i);  // 36,000 points
+  QApplication::processEvents();
+  p->replot(QCustomPlot::rpImmediateRefresh);
+  // A reading far above the others: the left axis must grow to show it.
+  plotSample(12000, 1000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p->yAxis->range().upper > 1040; }, 10000));
+  EXPECT_GE(p->xAxis2->range().upper, 12000.0);
+  expectSamePicture(p, "after the axis moved");
+}
+
 }  // namespace
