@@ -175,6 +175,7 @@ TEST_F(QtSerial, AnUnpluggedDeviceIsClosedAndTakenUpAgainWhenItReturns) {
   ASSERT_TRUE(runUntil([] { return !lines.empty(); }));
 
   pty->close();  // the meter is unplugged
+  fs::remove(link);  // its pseudo-terminal's number may go to another process's at once
   ASSERT_TRUE(runUntil([] { return !vserial::isConnected(com); }));
   EXPECT_TRUE(vserial::isOpen(com)) << "the program's port stays open";
   EXPECT_LT(sleepsWithin(300), 100) << "the event loop must not spin on the lost device";
@@ -202,12 +203,14 @@ TEST_F(QtSerial, AProbeTakesUpAReturnedDeviceAtOnce) {
   openLikeTheProgram();
   pty->close();
   ASSERT_TRUE(runUntil([] { return !vserial::isConnected(com); }));
+  // The link goes too: a closed pseudo-terminal's number can be handed at once to another
+  // process's new one, which the probe would then take for the meter.
+  fs::remove(link);
   vpqt::probeLostSerialDevices();
   EXPECT_FALSE(vserial::isConnected(com));
 
   pty = std::make_unique<Pty>();
   ASSERT_TRUE(pty->ok());
-  fs::remove(link);
   fs::create_symlink(pty->slave(), link);
   vpqt::probeLostSerialDevices();
   EXPECT_TRUE(vserial::isConnected(com)) << "taken up by the probe, without waiting";
