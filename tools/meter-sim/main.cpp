@@ -86,7 +86,7 @@ Options:
   --split MS        each reading line follows a blank line and goes out in two
                     halves, MS milliseconds apart (a line cut in the middle)
   --link PATH       keep a symbolic link PATH to the current slave end; it follows
-                    the device across an unplug and plug (map PATH in comports.ini)
+                    the device across an unplug (removed) and plug (map PATH in comports.ini)
   --help            this text
 
 Signals:
@@ -553,6 +553,9 @@ int main(int argc, char** argv) {
       if (term.master >= 0) {
         closeTerminal(term);
         session.dropPending();
+        // The link goes with the device, as a by-id link of an unplugged meter does; left
+        // behind, it would name whichever pseudo-terminal gets the old number next.
+        if (!opt.link.empty()) unlink(opt.link.c_str());
         say("unplugged");
       }
     }
