@@ -114,14 +114,9 @@ void tellWorkbookFailures() {
 
 void exportTitles(int kind, int windUnit) {
   auto& t = excelHandles.excelTitles;
-  t[4] = kind == 4 ? "CO(ppm)" : "RH(%)";
-  switch (kind) {
-    case 1: t[5] = "CO2(ppm)"; break;
-    case 2: t[5] = windSpeedTitle(windUnit); break;
-    case 3: t[5] = "VOC(ppm)"; break;
-    case 6: t[5] = "HCHO(ppm)"; break;
-    default: break;
-  }
+  const MeterKindInfo& k = kindInfo(kind);
+  t[4] = k.column5Title;
+  if (k.column6 != Channel::none) t[5] = k.column6Title ? k.column6Title : windSpeedTitle(windUnit);
 }
 
 int cDataTableExcelCallBack(int, int, int event, void*, int, int) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/fixedstring.h"
+#include "live/kinds.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,8 @@ struct ExcelHandles {
   int32_t excelSheet = 0;         // its sheet; the live rows write here
   int32_t excelScratchSheet = 0;  // a sheet being removed from a new workbook
   // Header titles of columns A to F (static texts; the export and the samples swap them).
-  std::array<const char*, 6> excelTitles{"No.", "Date", "Time", "Temp.(oC)", "RH(%)", "CO2(ppm)"};
+  std::array<const char*, 6> excelTitles{"No.", "Date", "Time", "Temp.(oC)", kindInfo(meterKinds::co2).column5Title,
+                                            kindInfo(meterKinds::co2).column6Title};
   FixedString<19> excelRange;     // the range being shaded or written
 };
 extern ExcelHandles excelHandles;
@@ -58,8 +60,8 @@ const char* temperatureTitle(char unit);
 // Column D's title for the logger's unit letter: Fahrenheit for 'I' or 'F', else Celsius.
 const char* loggerTemperatureTitle(char eUnit);
 
-// Kinds 0 and 4 have five columns (A to E), every other kind six (A to F).
-inline bool fiveColumnKind(int kind) { return kind == 0 || kind == 4; }
+// Whether a kind's sheet has five columns (A to E) rather than six (A to F).
+inline bool fiveColumnKind(int kind) { return kindInfo(kind).columns == 5; }
 
 // Sets excelTitles entries 4 and 5 for an export of meter kind `kind` with the WindUnit of
 // store element 0 (entry 5 left alone for kinds without a column F title of their own).

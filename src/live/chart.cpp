@@ -7,6 +7,7 @@
 #include "link/logger.h"
 #include "link/loggerview.h"
 #include "live/display.h"
+#include "live/kinds.h"
 #include "live/reading.h"
 #include "live/store.h"
 #include "live/wind.h"
@@ -58,16 +59,13 @@ void showCursorValues() {
   SetCtrlVal(panels.mainPanel, mainCtrl::sampleTime, st.tblTimePtr[i] ? st.tblTimePtr[i] : "");
   showFormatted(mainCtrl::temperatureDisplay, "%3.1f%c", st.recTemperature[i], st.recTempUnit[i]);
   showFormatted(mainCtrl::humidityDisplay, "%3.1f%%", st.recHumidity[i]);
-  switch (liveReading.meterKind) {
-    case 1: showFormatted(mainCtrl::thirdDisplay, "%0.0fppm", st.recCo2[i]); break;
-    case 2:
-      showFormatted(mainCtrl::windDisplay, "%0.1f%s", st.recWindSpeed[i], windUnitName(st.recWindUnit[i]));
-      break;
-    case 3: showFormatted(mainCtrl::thirdDisplay, "%.0fppm", st.recVoc[i]); break;
-    case 6: showFormatted(mainCtrl::thirdDisplay, "%0.2fppm", st.recHcho[i]); break;
-    case 4: showFormatted(mainCtrl::thirdDisplay, "%3.0fppm", st.recCo[i]); break;
-    default: break;
-  }
+  const MeterKindInfo& k = kindInfo(liveReading.meterKind);
+  const double* own = storeValues(st, k.own);
+  if (!own) return;
+  if (k.display == OwnDisplay::wind)
+    showFormatted(mainCtrl::windDisplay, k.cursorForm, own[i], windUnitName(st.recWindUnit[i]));
+  else
+    showFormatted(mainCtrl::thirdDisplay, k.cursorForm, own[i]);
 }
 
 int mDataChartCallBack(int panel, int, int event, void*, int eventData1, int) {
@@ -131,15 +129,6 @@ int call_back_initial_chart(int, int, int event, void*, int, int) {
   SetCtrlAttribute(p, g, attr::activeXAxis, axis::top);
   plotFirst(liveStore.recHumidity.data(), livePlot::humidityColour);
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::right);
-  const double* third = nullptr;
-  switch (liveReading.meterKind) {
-    case 1: third = liveStore.recCo2.data(); break;
-    case 2: third = liveStore.recWindSpeed.data(); break;
-    case 3: third = liveStore.recVoc.data(); break;
-    case 6: third = liveStore.recHcho.data(); break;
-    case 4: third = liveStore.recCo.data(); break;
-    default: break;
-  }
-  if (third) plotFirst(third, livePlot::thirdColour);
+  if (const double* third = storeValues(liveStore, kindInfo(liveReading.meterKind).own)) plotFirst(third, livePlot::thirdColour);
   return 0;
 }

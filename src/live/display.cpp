@@ -2,6 +2,7 @@
 
 #include "common/utf8.h"
 #include "link/reply.h"
+#include "live/kinds.h"
 #include "live/reading.h"
 #include "live/store.h"
 #include "live/tick.h"
@@ -72,73 +73,53 @@ std::string humidityText(double v) { return format("%0.1f%%", v); }
 
 ThirdChannel thirdChannelDisplay(int kind, double co2, double wind, int unit, double voc,
                                  double hcho, double co) {
+  const MeterKindInfo& k = kindInfo(kind);
   ThirdChannel t;
-  switch (kind) {
-    case 1: t = {mainCtrl::thirdDisplay, format("%0.0fppm", co2), "CO2", false}; break;
-    case 2:
-      t = {mainCtrl::windDisplay,
-           format(unit == windUnit::bft ? "%0.0f%s" : "%0.1f%s", wind, windUnitName(unit)),
-           nullptr, false};
+  switch (k.own) {
+    case Channel::none:
+    case Channel::humidity: return t;
+    case Channel::wind:
+      t.text = format(unit == windUnit::bft ? "%0.0f%s" : "%0.1f%s", wind, windUnitName(unit));
       break;
-    case 3: t = {mainCtrl::thirdDisplay, format("%.0fppm", voc), "VOC", false}; break;
-    case 6: t = {mainCtrl::thirdDisplay, format("%0.2fppm", hcho), "HCHO", false}; break;
-    case 4: t = {mainCtrl::thirdDisplay, format("%0.0fppm", co), "CO", true}; break;
-    default: break;
+    case Channel::co2: t.text = format(k.displayForm, co2); break;
+    case Channel::voc: t.text = format(k.displayForm, voc); break;
+    case Channel::hcho: t.text = format(k.displayForm, hcho); break;
+    case Channel::co: t.text = format(k.displayForm, co); break;
   }
+  t.control = k.display == OwnDisplay::wind ? mainCtrl::windDisplay : mainCtrl::thirdDisplay;
+  t.label = k.label;
+  t.dimHumidity = !k.humidity;
   return t;
 }
 
 const char* leftAxisName(int kind, char unit) {
-  const bool plain = kind == 0 || kind == 4;
+  const bool plain = !humidityOnLeftAxis(kindInfo(kind));
   if (unit == 'c') return plain ? "Temperature(oC)" : "Temperature(oC) Humidity(%)";
   if (unit == 'f') return plain ? "Temperature(oF)" : "Temperature(oF) Humidity(%)";
   return nullptr;
 }
 
-const char* rightAxisName(int kind) {
-  switch (kind) {
-    case 0: return "RH(%)";
-    case 1: case 3: case 4: case 6: return "ppm";
-    case 2: return "WindSpeed";
-    default: return nullptr;
-  }
-}
+const char* rightAxisName(int kind) { return kindInfo(kind).rightAxisName; }
 
-int rightAxisPrecision(int kind) {
-  switch (kind) {
-    case 0: return 1;
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 6: return 2;
-    case 4: return 0;
-    default: return -1;
-  }
-}
+int rightAxisPrecision(int kind) { return kindInfo(kind).rightAxisPrecision; }
 
 DisplayDims displayDims(int kind) {
-  switch (kind) {
-    case 1: case 3: case 6: return {false, false, true, false};
-    case 2: return {false, true, false, false};
-    case 4: return {true, false, true, false};
-    default: return {false, true, true, true};
-  }
+  const MeterKindInfo& k = kindInfo(kind);
+  return {!k.humidity, k.display != OwnDisplay::third, k.display != OwnDisplay::wind, k.display == OwnDisplay::none};
 }
 
-int tableColumnCount(int kind) { return kind == 0 || kind == 4 ? 5 : 6; }
+int tableColumnCount(int kind) { return kindInfo(kind).columns; }
 
 ColumnSpec column5(int kind) {
-  return kind == 4 ? ColumnSpec{"CO(ppm)", 0, true} : ColumnSpec{"RH(%)", 1, true};
+  const MeterKindInfo& k = kindInfo(kind);
+  return {k.column5Title, k.column5Precision, true};
 }
 
 ColumnSpec column6(int kind, int unit) {
-  switch (kind) {
-    case 1: return {"CO2(ppm)", 0, true};
-    case 2: return {std::string("WindSpeed(") + windUnitName(unit) + ")", 1, true};
-    case 3: return {"VOC(ppm)", 0, true};
-    case 6: return {"HCHO(ppm)", 2, true};
-    default: return {};
-  }
+  const MeterKindInfo& k = kindInfo(kind);
+  if (k.column6 == Channel::none) return {};
+  const std::string title = k.column6Title ? k.column6Title : std::string("WindSpeed(") + windUnitName(unit) + ")";
+  return {title, k.column6Precision, true};
 }
 
 void liveSeriesStart() {
@@ -163,11 +144,12 @@ void liveReadingDisplays() {
   SetCtrlVal(p, mainCtrl::temperatureDisplay, d.tempText.c_str());
   SetTableColumnAttribute(panels.tablePanel, tableCtrl::table, 4, attr::labelText,
                           temperatureColumnTitle(r.liveTempUnit));
-  if (liveReading.meterKind != 4) {
+  const MeterKindInfo& k = kindInfo(r.meterKind);
+  if (k.humidity) {
     d.rhText = humidityText(r.liveHumidity);
     SetCtrlVal(p, mainCtrl::humidityDisplay, d.rhText.c_str());
   }
-  if (liveReading.meterKind == 2) r.liveWindSpeed = convertWindSpeed(r.liveWindSpeedMs, r.liveWindUnit);
+  if (k.own == Channel::wind) r.liveWindSpeed = convertWindSpeed(r.liveWindSpeedMs, r.liveWindUnit);
   const ThirdChannel t = thirdChannelDisplay(liveReading.meterKind, r.liveCo2, r.liveWindSpeed, r.liveWindUnit,
                                              r.liveVoc, r.liveHcho, r.liveCo);
   // Every display is set for the kind, so none stays as an earlier meter left it.
@@ -177,13 +159,14 @@ void liveReadingDisplays() {
   SetCtrlAttribute(p, mainCtrl::windDisplay, attr::dimmed, dims.wind ? 1 : 0);
   SetCtrlAttribute(p, mainCtrl::thirdDimmer, attr::dimmed, dims.frame ? 1 : 0);
   if (t.control == 0) return;
-  switch (liveReading.meterKind) {
-    case 1: d.co2Text = t.text; break;
-    case 2: d.windText = t.text; break;
-    case 3: d.vocText = t.text; break;
-    case 6: d.hchoText = t.text; break;
-    case 4: d.coText = t.text; break;
-    default: break;
+  switch (k.own) {
+    case Channel::co2: d.co2Text = t.text; break;
+    case Channel::wind: d.windText = t.text; break;
+    case Channel::voc: d.vocText = t.text; break;
+    case Channel::hcho: d.hchoText = t.text; break;
+    case Channel::co: d.coText = t.text; break;
+    case Channel::none:
+    case Channel::humidity: break;
   }
   SetCtrlVal(p, t.control, t.text);
   if (t.label) SetCtrlAttribute(p, t.control, attr::labelText, t.label);
@@ -196,7 +179,8 @@ void liveChartPoints(double x) {
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::left);
   SetCtrlAttribute(p, g, attr::yPrecision, 1);
   if (const char* name = leftAxisName(liveReading.meterKind, r.liveTempUnit)) liveDisplay.yAxisLeftName = name;
-  if (liveReading.meterKind != 0 && liveReading.meterKind != 4)
+  const MeterKindInfo& k = kindInfo(r.meterKind);
+  if (humidityOnLeftAxis(k))
     PlotPoint(p, g, x, r.liveHumidity, livePlot::humidityStyle, livePlot::humidityColour);
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::left);
   SetCtrlAttribute(p, g, attr::yName, liveDisplay.yAxisLeftName);
@@ -208,17 +192,8 @@ void liveChartPoints(double x) {
   SetCtrlAttribute(p, g, attr::yName, liveDisplay.yAxisRightName);
   if (const int prec = rightAxisPrecision(liveReading.meterKind); prec >= 0)
     SetCtrlAttribute(p, g, attr::yPrecision, prec);
-  double value = 0;
-  switch (liveReading.meterKind) {
-    case 0: value = r.liveHumidity; break;
-    case 1: value = r.liveCo2; break;
-    case 2: value = r.liveWindSpeed; break;
-    case 3: value = r.liveVoc; break;
-    case 6: value = r.liveHcho; break;
-    case 4: value = r.liveCo; break;
-    default: return;
-  }
-  PlotPoint(p, g, x, value, livePlot::thirdStyle, livePlot::thirdColour);
+  if (k.right == Channel::none) return;
+  PlotPoint(p, g, x, liveValue(r, k.right), livePlot::thirdStyle, livePlot::thirdColour);
 }
 
 void liveTableRow(int row) {
@@ -234,17 +209,11 @@ void liveTableRow(int row) {
   SetTableColumnAttribute(p, t, 5, attr::labelText, c5.title.c_str());
   SetTableCellAttribute(p, t, MakePoint(5, row), attr::cellPrecision, c5.precision);
   SetTableCellAttribute(p, t, MakePoint(5, row), attr::cellNumericFormat, fmt::fixed);
-  SetTableCellVal(p, t, MakePoint(5, row), liveReading.meterKind == 4 ? r.liveCo : r.liveHumidity);
+  const MeterKindInfo& k = kindInfo(r.meterKind);
+  SetTableCellVal(p, t, MakePoint(5, row), liveValue(r, k.column5));
   const ColumnSpec c6 = column6(liveReading.meterKind, r.liveWindUnit);
   if (!c6.present) return;
-  double v = 0;
-  switch (liveReading.meterKind) {
-    case 1: v = r.liveCo2; break;
-    case 2: v = r.liveWindSpeed; break;
-    case 3: v = r.liveVoc; break;
-    case 6: v = r.liveHcho; break;
-    default: break;
-  }
+  const double v = liveValue(r, k.column6);
   SetTableColumnAttribute(p, t, 6, attr::labelText, c6.title.c_str());
   SetTableCellAttribute(p, t, MakePoint(6, row), attr::cellPrecision, c6.precision);
   SetTableCellAttribute(p, t, MakePoint(6, row), attr::cellNumericFormat, fmt::fixed);

@@ -4,6 +4,7 @@
 #include "live/excelrow.h"
 
 #include "exports/excel.h"
+#include "live/kinds.h"
 #include "live/reading.h"
 #include "live/tick.h"
 #include "platform/excel/excelreport.h"
@@ -19,7 +20,8 @@ void sampleTitles(int kind, char tempUnit, int windUnit) {
   auto& t = excelHandles.excelTitles;
   if (const char* title = temperatureTitle(tempUnit)) t[3] = title;
   exportTitles(kind, windUnit);
-  if (kind == 4) t[5] = "";  // kind 4 has no column F: no title left over from another kind
+  // A meter without humidity has no column F: no title left over from another kind.
+  if (!kindInfo(kind).humidity) t[5] = "";
 }
 
 const char* cellRange(const char* form, int row) {
@@ -54,14 +56,8 @@ void liveExcelRow(int sheetRow) {
   ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, liveSample.dateText.c_str());
   ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, liveSample.timeText.c_str());
   ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT, r.liveTemperature);
-  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, kind == 4 ? r.liveCo : r.liveHumidity);
-  double f = 0;
-  switch (kind) {
-    case 1: f = r.liveCo2; break;
-    case 2: f = r.liveWindSpeed; break;
-    case 3: f = r.liveVoc; break;
-    case 6: f = r.liveHcho; break;
-    default: return;  // no column F
-  }
-  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT, f);
+  const MeterKindInfo& k = kindInfo(kind);
+  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, liveValue(r, k.column5));
+  if (k.column6 == Channel::none) return;
+  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT, liveValue(r, k.column6));
 }

@@ -3,6 +3,7 @@
 #include "records/recordfile.h"
 
 #include "live/display.h"
+#include "live/kinds.h"
 #include "live/wind.h"
 
 #include <algorithm>
@@ -39,15 +40,12 @@ std::size_t formatParts(char* out, std::size_t size, int firstWidth, int a, char
 
 enum class Pattern { third, wind, co, humidity };
 
+// The fields of a kind's record line after the temperature.
 Pattern patternOf(uint8_t kind) {
-  switch (kind) {
-    case 1:
-    case 3:
-    case 6: return Pattern::third;
-    case 2: return Pattern::wind;
-    case 4: return Pattern::co;
-    default: return Pattern::humidity;
-  }
+  const MeterKindInfo& k = kindInfo(kind);
+  if (!k.humidity) return Pattern::co;
+  if (k.own == Channel::wind) return Pattern::wind;
+  return k.own == Channel::none ? Pattern::humidity : Pattern::third;
 }
 
 }  // namespace
@@ -155,9 +153,7 @@ bool RecordReader::readLine(const char* line) {
   switch (p) {
     case Pattern::third:
       s.recHumidity[e] = humidity;
-      if (meterKind == 1) s.recCo2[e] = third;
-      else if (meterKind == 3) s.recVoc[e] = third;
-      else s.recHcho[e] = third;
+      if (double* values = storeValues(s, kindInfo(meterKind).own)) values[e] = third;
       break;
     case Pattern::wind:
       s.recHumidity[e] = humidity;

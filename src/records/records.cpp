@@ -5,6 +5,7 @@
 #include "link/logger.h"
 #include "link/reply.h"
 #include "live/display.h"
+#include "live/kinds.h"
 #include "live/reading.h"
 #include "live/wind.h"
 #include "platform/fileio/formatio.h"
@@ -150,9 +151,10 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   liveReading.meterKind = kind;
   tableHoldsRecordFile(kind);
 
-  SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, kind == 0 || kind == 4 ? 5 : 6);
-  if (kind == 1 || kind == 3 || kind == 6 || kind == 4) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 0);
-  if (kind == 2) SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 0);
+  const MeterKindInfo& k = kindInfo(kind);
+  SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, k.columns);
+  if (k.display == OwnDisplay::third) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 0);
+  if (k.display == OwnDisplay::wind) SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 0);
 
   RecordReader reader(liveStore, kind, layout);
   readRecordRows(fh, reader, lineBuf, lineCap);
@@ -185,7 +187,7 @@ void showLoadedRecords(int n, std::optional<double> interval) {
   const int main = panels.mainPanel, table = panels.tablePanel;
   const int graph = mainCtrl::chart, tc = tableCtrl::table;
   LiveRecordStore& s = liveStore;
-  const uint8_t kind = liveReading.meterKind;
+  const MeterKindInfo& k = kindInfo(liveReading.meterKind);
 
   // Chart: temperature placed in time on the bottom axis, humidity and the third channel
   // by element on the top axis.
@@ -202,18 +204,9 @@ void showLoadedRecords(int n, std::optional<double> interval) {
   SetCtrlAttribute(main, graph, attr::activeYAxis, axis::left);
   plot(s.recTemperature.data(), colour::green);
   SetCtrlAttribute(main, graph, attr::activeXAxis, axis::top);
-  if (kind != 4) plot(s.recHumidity.data(), colour::yellow);
+  if (k.humidity) plot(s.recHumidity.data(), colour::yellow);
   SetCtrlAttribute(main, graph, attr::activeYAxis, axis::right);
-  const double* third = nullptr;
-  switch (kind) {
-    case 1: third = s.recCo2.data(); break;
-    case 2: third = s.recWindSpeed.data(); break;
-    case 3: third = s.recVoc.data(); break;
-    case 6: third = s.recHcho.data(); break;
-    case 4: third = s.recCo.data(); break;
-    default: break;
-  }
-  if (third) plot(third, colour::blue);
+  if (const double* third = storeValues(s, k.own)) plot(third, colour::blue);
 
   // Data table: n rows, filled a column at a time.
   auto column = [&](int c) { return MakeRect(1, c, n, 1); };
@@ -231,6 +224,7 @@ void showLoadedRecords(int n, std::optional<double> interval) {
   const char* leftName = celsius ? "Temperature(oC) Humidity(%)" : "Temperature(oF) Humidity(%)";
   const char* rightName = "";
 
+  // The own channel's column: the sixth, or the fifth on a meter without humidity.
   struct ThirdColumn {
     int column;
     std::string title;
@@ -239,36 +233,19 @@ void showLoadedRecords(int n, std::optional<double> interval) {
     const char* label;  // of the third-channel display, or null
   };
   std::optional<ThirdColumn> tc3;
-  switch (kind) {
-    case 1:
-      rightName = "ppm";
-      tc3 = ThirdColumn{6, "CO2(ppm)", 0, fmt::fixed, s.recCo2.data(), "CO2"};
-      break;
-    case 2:
-      rightName = "WindSpeed";
-      tc3 = ThirdColumn{6, std::string("WindSpeed(") + windUnitName(s.recWindUnit[0]) + ")", 1,
-                        fmt::fixedDecimal, s.recWindSpeed.data(), nullptr};
-      break;
-    case 3:
-      rightName = "ppm";
-      tc3 = ThirdColumn{6, "VOC(ppm)", 0, fmt::fixed, s.recVoc.data(), "VOC"};
-      break;
-    case 6:
-      rightName = "ppm";
-      tc3 = ThirdColumn{6, "HCHO(ppm)", 2, fmt::fixed, s.recHcho.data(), "HCHO"};
-      break;
-    case 4:
-      rightName = "ppm";
-      tc3 = ThirdColumn{5, "CO(ppm)", 0, fmt::fixed, s.recCo.data(), "CO"};
-      SetCtrlAttribute(table, tc, attr::numColumns, 5);
-      leftName = celsius ? "Temperature(oC)" : "Temperature(oF)";
-      SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 1);
-      break;
-    default: break;
+  if (k.own != Channel::none) {
+    rightName = k.rightAxisName;
+    const ColumnSpec c = k.column6 == k.own ? column6(k.kind, s.recWindUnit[0]) : column5(k.kind);
+    tc3 = ThirdColumn{k.column6 == k.own ? 6 : 5, c.title, c.precision,
+                      k.own == Channel::wind ? fmt::fixedDecimal : fmt::fixed, storeValues(s, k.own), k.label};
   }
-  // A file of CO readings before this one retitled column 5 and dimmed the humidity.
-  if (kind != 4) {
-    SetTableColumnAttribute(table, tc, 5, attr::labelText, "RH(%)");
+  if (!k.humidity) {
+    SetCtrlAttribute(table, tc, attr::numColumns, k.columns);
+    leftName = celsius ? "Temperature(oC)" : "Temperature(oF)";
+    SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 1);
+  } else {
+    // A file of a meter without humidity before this one retitled column 5 and dimmed the humidity.
+    SetTableColumnAttribute(table, tc, 5, attr::labelText, k.column5Title);
     SetCtrlAttribute(main, mainCtrl::humidityDisplay, attr::dimmed, 0);
   }
   if (tc3) {

@@ -3,6 +3,7 @@
 // C locale's help (to_chars), so a desktop locale with a decimal comma cannot change a file.
 #include "records/recordfile.h"
 
+#include "live/kinds.h"
 #include "live/wind.h"
 
 #include <cerrno>
@@ -14,47 +15,6 @@ namespace {
 
 constexpr const char* knownModels[] = {"ZAN41617", "ZAN40357", "ZAN41693", "ZAN41645",
                                        "ZAN40369", "ZAN40326", "ZAN43219", "ZAN40384K"};
-
-// The kind's third value after temperature (and humidity).
-enum class Third { none, co2, voc, hcho, wind, co };
-
-struct KindFormat {
-  int digit;        // header digit
-  bool humidity;
-  Third third;
-  int precision;    // of the third value
-  const char* tabHeader;
-  const char* commaHeader;
-};
-
-const KindFormat& formatOf(uint8_t kind) {
-  static const KindFormat k0{0, true, Third::none, 0,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit)"};
-  static const KindFormat k1{1, true, Third::co2, 0,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    CO2",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),CO2,(unit)"};
-  static const KindFormat k2{2, true, Third::wind, 1,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t   WindSpeed",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),WindSpeed,(unit)"};
-  static const KindFormat k3{3, true, Third::voc, 0,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    VOC",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),VOC,(unit)"};
-  static const KindFormat k4{4, false, Third::co, 0,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    CO",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),CO,(unit)"};
-  static const KindFormat k6{6, true, Third::hcho, 2,
-                             "#%d\tY - M - D \tH : M : S \t  Temp.    RH\t    HCHO",
-                             "#%d,Y - M - D,H : M : S,Temp.,(unit),RH,(unit),HCHO,(unit)"};
-  switch (kind) {
-    case 1: return k1;
-    case 2: return k2;
-    case 3: return k3;
-    case 4: return k4;
-    case 6: return k6;
-    default: return k0;
-  }
-}
 
 // A line under construction; record lines are far below its size.
 class Line {
@@ -94,16 +54,16 @@ class Line {
   std::size_t len_ = 0;
 };
 
-void header(Line& l, const KindFormat& f, RecordLayout layout) {
+void header(Line& l, const MeterKindInfo& f, RecordLayout layout) {
   std::string_view h = layout == RecordLayout::tab ? f.tabHeader : f.commaHeader;
   // Every header begins with "#%d": the digit, then the rest.
   l.put('#');
-  l.integer(f.digit, 0, false);
+  l.integer(f.kind, 0, false);
   l.put(h.substr(3));
   l.put("\r\n");
 }
 
-void record(Line& l, const KindFormat& f, RecordLayout layout, const LiveRecordStore& s, int i) {
+void record(Line& l, const MeterKindInfo& f, RecordLayout layout, const LiveRecordStore& s, int i) {
   const bool tab = layout == RecordLayout::tab;
   const int32_t date = s.recDate[i], time = s.recTime[i];
   l.integer(i + 1, 5, false);
@@ -137,20 +97,11 @@ void record(Line& l, const KindFormat& f, RecordLayout layout, const LiveRecordS
   }
   double third = 0;
   const char* unitName = "ppm";
-  switch (f.third) {
-    case Third::none: break;
-    case Third::co2: third = s.recCo2[i]; break;
-    case Third::voc: third = s.recVoc[i]; break;
-    case Third::hcho: third = s.recHcho[i]; break;
-    case Third::co: third = s.recCo[i]; break;
-    case Third::wind:
-      third = s.recWindSpeed[i];
-      unitName = windUnitName(s.recWindUnit[i]);
-      break;
-  }
-  if (f.third != Third::none) {
+  if (const double* values = storeValues(s, f.own)) third = values[i];
+  if (f.own == Channel::wind) unitName = windUnitName(s.recWindUnit[i]);
+  if (f.own != Channel::none) {
     if (tab) l.put(' ');
-    l.fixed(third, 6, f.precision);
+    l.fixed(third, 6, f.filePrecision);
     if (!tab) l.put(',');
     l.put(unitName);
     if (!tab) l.put(',');
@@ -162,7 +113,7 @@ void record(Line& l, const KindFormat& f, RecordLayout layout, const LiveRecordS
 template <class Sink>
 bool emit(const RecordFileSource& src, Sink&& sink) {
   if (src.layout == RecordLayout::none || !src.store) return true;
-  const KindFormat& f = formatOf(src.meterKind);
+  const MeterKindInfo& f = kindInfo(src.meterKind);
   const char* model = meterModelText(src.meterModel ? src.meterModel : "", src.meterKind);
   Line l;
   header(l, f, src.layout);
@@ -206,15 +157,7 @@ const char* meterModelText(const char* model, int kind) {
     for (const char* m : knownModels)
       if (std::strcmp(model, m) == 0) return m;
   }
-  switch (kind) {
-    case 0:
-    case 1: return "416xx";
-    case 3:
-    case 4:
-    case 6: return "403xx";
-    case 2: return "432xx";
-    default: return nullptr;
-  }
+  return kindInfo(kind).modelFamily;
 }
 
 std::string formatRecordFile(const RecordFileSource& src) {
