@@ -1,6 +1,7 @@
 // The Excel export (the data-table window's Excel button and the menu's Excel command).
 #include "exports/excel.h"
 
+#include "base/uir.h"
 #include "link/reply.h"
 #include "live/reading.h"
 #include "live/store.h"
@@ -41,7 +42,6 @@ bool sheetFollowsLiveStore() {
 
 namespace {
 
-constexpr int kTableControl = 2;
 constexpr int kHeaderFill = 0x808080, kHeaderFont = 0xFFFFFF, kShadeFill = 0xC0C0C0;
 constexpr double kNarrowWidth = 10.0, kWideWidth = 16.25, kHeaderHeight = 25.0;
 // The last sheet row a shade can go to: the sheet's own limit.
@@ -154,7 +154,7 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   }
 
   int rowCount = liveTick.acquiring ? liveStore.recWriteIndex : liveStore.pausedRowCount;
-  if (workbookSource.table == TableData::logger) GetNumTableRows(panels.tablePanel, kTableControl, &rowCount);
+  if (workbookSource.table == TableData::logger) GetNumTableRows(panels.tablePanel, tableCtrl::table, &rowCount);
   rowCount = std::clamp(rowCount, 0, kLastSheetRow - 1);
 
   const bool five = fiveColumnKind(kind);
@@ -188,7 +188,7 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
     ExcelRpt_SetCellRangeAttribute(s, x.excelRange.c_str(), excelRangeAttr::fillColour, kShadeFill);
   }
 
-  ExcelRpt_WriteDataFromTableControl(s, five ? "A2:E65536" : "A2:F65536", panels.tablePanel, kTableControl);
+  ExcelRpt_WriteDataFromTableControl(s, five ? "A2:E65536" : "A2:F65536", panels.tablePanel, tableCtrl::table);
 
   auto& w = workbookSource;
   w.sheetFollowsStore = w.table == TableData::live;

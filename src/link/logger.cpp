@@ -1,6 +1,7 @@
 // Logger reply handlers and the logger record store.
 #include "link/logger.h"
 
+#include "base/uir.h"
 #include "link/link.h"
 #include "link/loggerview.h"
 #include "link/reply.h"

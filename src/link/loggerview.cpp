@@ -1,6 +1,7 @@
 // The logger chart and the data-table window.
 #include "link/loggerview.h"
 
+#include "base/uir.h"
 #include "common/numeric.h"
 #include "exports/excel.h"
 #include "exports/panelpng.h"
@@ -23,8 +24,6 @@ LoggerTableColumns loggerTableColumns;
 
 namespace {
 
-constexpr int kGraph = 10;  // main panel
-constexpr int kTable = 2;   // data-table window
 
 // Table columns, from 1.
 namespace col {
@@ -55,7 +54,7 @@ int32_t viewFirstSlot() {
 }
 
 int graphAttr(int attribute, int value) {
-  return SetCtrlAttribute(panels.mainPanel, kGraph, attribute, value);
+  return SetCtrlAttribute(panels.mainPanel, mainCtrl::chart, attribute, value);
 }
 
 bool humidityClass() { return meterState.eDeviceId == kHumidityClass; }
@@ -72,12 +71,12 @@ int32_t cellColour(double v, double high, int32_t highColour, double low, int32_
 void colourColumn(int column, int32_t rows, const float* values, double high, int32_t highColour,
                   double low, int32_t lowColour) {
   const int tp = panels.tablePanel;
-  SetTableCellRangeAttribute(tp, kTable, MakeRect(1, column, rows, 1), attr::textColor,
+  SetTableCellRangeAttribute(tp, tableCtrl::table, MakeRect(1, column, rows, 1), attr::textColor,
                              colour::black);
   for (int32_t i = 0; i < rows; ++i) {
     int32_t c = cellColour(values[i], high, highColour, low, lowColour);
     if (c != colour::black)
-      SetTableCellAttribute(tp, kTable, MakePoint(column, i + 1), attr::textColor, c);
+      SetTableCellAttribute(tp, tableCtrl::table, MakePoint(column, i + 1), attr::textColor, c);
   }
 }
 
@@ -90,7 +89,7 @@ template <class T>
 void fillNumericColumn(int column, int32_t rows, const T* values) {
   auto& scratch = loggerTableColumns.rangeValues;
   for (int32_t i = 0; i < rows; ++i) scratch[static_cast<std::size_t>(i)] = tableNumber(values[i]);
-  SetTableCellRangeVals(panels.tablePanel, kTable, MakeRect(1, column, rows, 1), scratch.data(),
+  SetTableCellRangeVals(panels.tablePanel, tableCtrl::table, MakeRect(1, column, rows, 1), scratch.data(),
                         arrayOrder::rowMajor);
 }
 
@@ -114,8 +113,8 @@ void setChartTimeAxis() {
   const uint32_t first = times.empty() ? 0u : times[0];
   // Unsigned arithmetic wraps modulo 2^32, as the chart time does after 2036.
   const uint32_t chartTime = first + kChartTimeOfCRtcZero;
-  SetCtrlAttribute(p, kGraph, attr::xAxisOffset, static_cast<double>(chartTime));
-  SetCtrlAttribute(p, kGraph, attr::xAxisGain, static_cast<double>(meterState.eSampleRate));
+  SetCtrlAttribute(p, mainCtrl::chart, attr::xAxisOffset, static_cast<double>(chartTime));
+  SetCtrlAttribute(p, mainCtrl::chart, attr::xAxisGain, static_cast<double>(meterState.eSampleRate));
 }
 
 void plotLoggerRecords() {
@@ -127,13 +126,13 @@ void plotLoggerRecords() {
   const float labelHeight =
       static_cast<std::size_t>(start) < first.size() ? static_cast<float>(first[static_cast<std::size_t>(start)]) : 0.0f;
   checkUnitChar(meterState.eUnit);
-  DeleteGraphPlot(p, kGraph, plotAll::all, refresh::delayedDraw);
+  DeleteGraphPlot(p, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
 
   const int32_t count = std::min(recordsHeld(), static_cast<int32_t>(first.size()) - start);
   if ((meterState.eSampleSensor & sensorBit::temperature) != 0 && count > 0) {
-    PlotY(p, kGraph, first.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
+    PlotY(p, mainCtrl::chart, first.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
           lineStyle::solid, 1, kTemperatureColour);
-    PlotText(p, kGraph, 0.0, labelHeight, languageTexts.wTemperature.c_str(), kLabelFont,
+    PlotText(p, mainCtrl::chart, 0.0, labelHeight, languageTexts.wTemperature.c_str(), kLabelFont,
              kTemperatureLabel, colour::transparent);
   }
   if ((meterState.eSampleSensor & sensorBit::humidity) != 0) plotLoggerHumidity();
@@ -158,9 +157,9 @@ void plotLoggerHumidity() {
   // The second channel has room for 16,000 slots only.
   const int32_t count = std::min(recordsHeld(), static_cast<int32_t>(second.size()) - start);
   if (count > 0) {
-    PlotY(p, kGraph, second.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
+    PlotY(p, mainCtrl::chart, second.data() + start, count, dataType::doubleT, kCurveStyle, kCurvePoint,
           lineStyle::dash, 1, kHumidityColour);
-    PlotText(p, kGraph, 0.0, labelHeight, languageTexts.wHumidity.c_str(), kLabelFont,
+    PlotText(p, mainCtrl::chart, 0.0, labelHeight, languageTexts.wHumidity.c_str(), kLabelFont,
              kHumidityLabel, colour::transparent);
   }
   graphAttr(attr::activeXAxis, axis::bottom);
@@ -172,7 +171,7 @@ void setupLoggerChartAxes() {
   switch (meterState.eDeviceId) {
     case 1:  // temperature only: the right axis has no name
       graphAttr(attr::activeYAxis, axis::right);
-      SetCtrlAttribute(panels.mainPanel, kGraph, attr::yName, "");
+      SetCtrlAttribute(panels.mainPanel, mainCtrl::chart, attr::yName, "");
       graphAttr(attr::activeYAxis, axis::left);
       break;
     case 2:  // temperature and humidity: humidity on the top and right axes
@@ -192,7 +191,7 @@ void setupLoggerChartAxes() {
 // Data table.
 
 void setupLoggerTableColumns() {
-  if (humidityClass()) SetCtrlAttribute(panels.tablePanel, kTable, attr::numColumns, kHumidityColumns);
+  if (humidityClass()) SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, kHumidityColumns);
 }
 
 void fillLoggerTable() {
@@ -201,11 +200,11 @@ void fillLoggerTable() {
   v.loggerTableStale = 0;
 
   const int tp = panels.tablePanel;
-  DeleteTableRows(tp, kTable, 1, -1);
+  DeleteTableRows(tp, tableCtrl::table, 1, -1);
   tableHoldsLoggerRecords();
   const int32_t count = recordsHeld();
   if (count == 0) return;  // an empty store leaves an empty table
-  InsertTableRows(tp, kTable, -1, count, -1);
+  InsertTableRows(tp, tableCtrl::table, -1, count, -1);
 
   LoggerTableColumns& t = loggerTableColumns;
   const auto times = loggerStore.times();
@@ -230,9 +229,9 @@ void fillLoggerTable() {
                  v.rhHighColour, v.rhLowLimit, v.rhLowColour);
 
   fillNumericColumn(col::number, count, t.loggerTblNo.data());
-  SetTableCellRangeVals(tp, kTable, MakeRect(1, col::date, count, 1), t.loggerTblDatePtr.data(),
+  SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(1, col::date, count, 1), t.loggerTblDatePtr.data(),
                         arrayOrder::rowMajor);
-  SetTableCellRangeVals(tp, kTable, MakeRect(1, col::time, count, 1), t.loggerTblTimePtr.data(),
+  SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(1, col::time, count, 1), t.loggerTblTimePtr.data(),
                         arrayOrder::rowMajor);
   fillNumericColumn(col::temperature, count, t.loggerTblTemperature.data());
   if (withHumidity) {
@@ -242,7 +241,7 @@ void fillLoggerTable() {
       // Null cells read as empty texts; an all-null table is zero memory, where one of
       // pointers to "" would be 32,000 relocations at every start of the program.
       static const std::array<const char*, LoggerTableColumns::rows> blanks{};
-      SetTableCellRangeVals(tp, kTable, MakeRect(humidityRows + 1, col::humidity, count - humidityRows, 1),
+      SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(humidityRows + 1, col::humidity, count - humidityRows, 1),
                             blanks.data(), arrayOrder::rowMajor);
     }
   }

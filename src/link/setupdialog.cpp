@@ -1,6 +1,7 @@
 // The logger set-up dialog.
 #include "link/setupdialog.h"
 
+#include "base/uir.h"
 #include "common/numeric.h"
 #include "link/link.h"
 #include "link/logger.h"
@@ -21,9 +22,6 @@ namespace {
 
 using namespace setupDialog;
 
-constexpr const char* kResourceFile = "Vetra.UIR";
-constexpr const char* kStateFile = "Vetra.ini";
-constexpr int kSetupState = 2;
 constexpr int kChanged = colour::yellow;   // changed, not yet confirmed
 constexpr int kSettled = colour::white;    // confirmed or cancelled
 
@@ -98,7 +96,7 @@ void showLoggerUnit() {
 
 int cSetLoggerCallBack(int, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
-  const int panel = LoadPanel(0, kResourceFile, panelId);
+  const int panel = LoadPanel(0, uir::resourceFile, panelId);
   if (panel < 0) return -1;
   // A dialog already open goes: its buttons would act on the new copy's fields.
   if (panels.loggerPanel > 0 && panels.loggerPanel != panel) DiscardPanel(panels.loggerPanel);
@@ -173,7 +171,7 @@ int cOkLogCallBack(int, int, int event, void*, int, int) {
   s.setAlarmLimit[3] = tenthsOfWholePart(realOf(ap, alarmCtl::limit4));
   if (s.setAlarmEnable != 0) pendingCommands.pendingAlarm = 1;
 
-  SavePanelState(panels.loggerPanel, kStateFile, kSetupState);
+  SavePanelState(panels.loggerPanel, uir::stateFile, uir::setupState);
   closeDialog(panels.loggerPanel);
   traceMessage(languageTexts.msg9.c_str());
   return 0;

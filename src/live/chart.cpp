@@ -1,5 +1,6 @@
 #include "live/chart.h"
 
+#include "base/uir.h"
 #include "common/numeric.h"
 #include "common/utf8.h"
 #include "exports/panelpng.h"

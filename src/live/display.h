@@ -2,6 +2,7 @@
 // row, by meter kind and temperature unit; and the chart's time unit.
 #pragma once
 
+#include "base/uir.h"  // mainCtrl, tableCtrl
 #include "common/fixedstring.h"
 
 #include <array>
@@ -14,15 +15,6 @@ using ChartTime = double;
 ChartTime toChartTime(int year, int month, int day, int hour, int minute, int second);
 
 extern const std::array<uint8_t, 12> monthDays;
-
-// Main-panel and data-table controls the live display writes.
-namespace mainCtrl {
-constexpr int timeDisplay = 2, dateDisplay = 3, chart = 10, idText = 16, statusLine = 18,
-              settingsText = 20, startButton = 21, realTimeLed = 23, thirdDimmer = 28, windDisplay = 30,
-              thirdDisplay = 32, sampleDate = 33, humidityDisplay = 34, sampleTime = 35,
-              temperatureDisplay = 36;
-}
-namespace tableCtrl { constexpr int table = 2; }
 
 // Point styles and colours of the three live channels.
 namespace livePlot {

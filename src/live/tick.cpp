@@ -1,5 +1,6 @@
 #include "live/tick.h"
 
+#include "base/uir.h"
 #include "exports/excel.h"
 #include "link/link.h"
 #include "link/logger.h"
@@ -21,7 +22,6 @@ LiveSampleState liveSample;
 void resetLiveSample() { liveSample = LiveSampleState{}; }
 
 namespace {
-constexpr int kClockDateField = 8, kClockTimeField = 6;
 
 bool noReplyWarningDue(uint16_t count) { return count == 6 || count == 60 || count == 600; }
 }  // namespace
@@ -130,8 +130,8 @@ int timeTickCallBack(int, int, int event, void*, int, int) {
     SetCtrlVal(panels.mainPanel, mainCtrl::dateDisplay, dateStr());
     SetCtrlVal(panels.mainPanel, mainCtrl::timeDisplay, TimeStr());
     if (panels.clockPage > 0 && stateFlags.has(stateBit::clockFollowsPc)) {
-      SetCtrlVal(panels.clockPage, kClockDateField, dateStr());
-      SetCtrlVal(panels.clockPage, kClockTimeField, TimeStr());
+      SetCtrlVal(panels.clockPage, setupDialog::clockCtl::date, dateStr());
+      SetCtrlVal(panels.clockPage, setupDialog::clockCtl::time, TimeStr());
     }
     const auto& pc = pendingCommands;
     if (pc.pendingStart || pc.pendingStop || pc.pendingId || pc.pendingClock || pc.pendingAlarm ||

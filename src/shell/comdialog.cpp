@@ -1,5 +1,6 @@
 // The communication-settings dialog: the user picks the meter's COM port; OK reopens the
 // port with the fixed settings and saves the choice for the next start.
+#include "base/uir.h"
 #include "link/logger.h"
 #include "live/tick.h"
 #include "platform/serial/device.h"
@@ -12,9 +13,6 @@
 #include <string>
 
 namespace {
-constexpr const char* kResourceFile = "Vetra.UIR";
-constexpr const char* kStateFile = "Vetra.ini";
-constexpr int kComPanel = 4, kComPortControl = 5, kPortListControl = 11, kComState = 1;
 
 // Beside each port number the device it names on this machine, so the user can tell which
 // one is the meter: a list of COM1 to COM30 beside the number field (control 11), and, where
@@ -25,15 +23,15 @@ void showPortDevices(int panel) {
     const std::string device = vserial::devicePathFor(port);
     list += "COM" + std::to_string(port) + "  " + (device.empty() ? "-" : device) + "\n";
   }
-  SetCtrlVal(panel, kPortListControl, list.c_str());
+  SetCtrlVal(panel, comCtrl::portList, list.c_str());
   int items = 0;
-  if (GetNumListItems(panel, kComPortControl, &items) < 0) return;
+  if (GetNumListItems(panel, comCtrl::portNo, &items) < 0) return;
   for (int i = 0; i < items && i < comConfig::lastScanPort; ++i) {
     const int port = i + 1;
     std::string text = "COM" + std::to_string(port);
     const std::string device = vserial::devicePathFor(port);
     if (!device.empty()) text += "  " + device;
-    ReplaceListItem(panel, kComPortControl, i, text.c_str(), port);
+    ReplaceListItem(panel, comCtrl::portNo, i, text.c_str(), port);
   }
 }
 
@@ -44,10 +42,10 @@ bool portToShow(int& port) {
     port = com.comPort;
     return true;
   }
-  const int scratch = LoadPanel(0, kResourceFile, kComPanel);
+  const int scratch = LoadPanel(0, uir::resourceFile, uir::comPanel);
   if (scratch < 0) return false;
-  const bool saved = RecallPanelState(scratch, kStateFile, kComState) >= 0 &&
-                     GetCtrlVal(scratch, kComPortControl, &port) >= 0;
+  const bool saved = RecallPanelState(scratch, uir::stateFile, uir::comState) >= 0 &&
+                     GetCtrlVal(scratch, comCtrl::portNo, &port) >= 0;
   DiscardPanel(scratch);
   return saved;
 }
@@ -56,12 +54,12 @@ bool portToShow(int& port) {
 int cSettingCallBack(int, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
   liveSample.noReplyCount = 0;
-  panels.comPanel = LoadPanel(0, kResourceFile, kComPanel);
+  panels.comPanel = LoadPanel(0, uir::resourceFile, uir::comPanel);
   if (panels.comPanel < 0) return -1;
   localCommSetWindow();
   showPortDevices(panels.comPanel);
   // OK without a change must keep the port in use, so the dialog starts from it.
-  if (int port = 0; portToShow(port)) SetCtrlVal(panels.comPanel, kComPortControl, port);
+  if (int port = 0; portToShow(port)) SetCtrlVal(panels.comPanel, comCtrl::portNo, port);
   DisplayPanel(panels.comPanel);
   return 0;
 }
@@ -70,7 +68,7 @@ int cSettingCallBack(int, int, int event, void*, int, int) {
 // still open can be closed too.
 int pSettingCallBack(int panel, int event, void*, int, int) {
   if (event == evt::close) {
-    SavePanelState(panel, kStateFile, kComState);
+    SavePanelState(panel, uir::stateFile, uir::comState);
     HidePanel(panel);
   }
   return 0;
@@ -81,7 +79,7 @@ int pSettingCallBack(int panel, int event, void*, int, int) {
 int cOkCallBack(int panel, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
   int port = 0;
-  GetCtrlVal(panel, kComPortControl, &port);
+  GetCtrlVal(panel, comCtrl::portNo, &port);
   const bool noPortOpen = !meterPortOpen();
   if (port != com.comPort || comConfig::baud != com.comBaud || noPortOpen) {
     const int err = openMeterPort(port);
@@ -98,7 +96,7 @@ int cOkCallBack(int panel, int, int event, void*, int, int) {
       stateFlags.clear(stateBit::idKnown | stateBit::settingsKnown);
     }
   }
-  SavePanelState(panel, kStateFile, kComState);
+  SavePanelState(panel, uir::stateFile, uir::comState);
   DiscardPanel(panel);
   return 0;
 }

@@ -7,6 +7,7 @@
 // UTF-8 letter that does not fit whole.
 #include "shell/local.h"
 
+#include "base/uir.h"
 #include "common/utf8.h"
 #include "platform/clock/utility.h"
 #include "platform/fileio/strings.h"
@@ -72,24 +73,8 @@ constexpr ErrorTexts loggerSetErrors{"ERROR 628: Error reading ini file !",
                                      "ERROR 630: Error reading ini sections !",
                                      "ERROR 629: Error reading [General] items !"};
 
-// Control numbers of the panels whose texts come from the language file.
-namespace mainCtrl {
-constexpr int time = 2, date = 3, graph = 10, idHeading = 15;
-}
-namespace comCtrl {
-constexpr int stopBits = 2, parity = 3, dataBits = 4, portNo = 5, baud = 6, heading = 8, ok = 9,
-              cancel = 10;
-}
-namespace loggerPageCtrl {
-constexpr int samplePoints = 2, sampleRate = 3, startTime = 6, unit = 7, heading = 8,
-              startDate = 9, cancel = 10, startMode = 11, ok = 12;
-}
-namespace clockPageCtrl {
-constexpr int identifier = 2, idHeading = 3, idCancel = 4, idOk = 5, loggerTime = 6,
-              loggerDate = 8, clockHeading = 11, clockCancel = 12, clockOk = 13,
-              sleepSwitch = 14, sleepHeading = 15, sleepOk = 16;
-}
-constexpr int tableCtrl = 2;
+namespace clockCtl = setupDialog::clockCtl;
+namespace loggerCtl = setupDialog::loggerCtl;
 
 // The INI object of one reading, released when the reader leaves by whatever path.
 class IniSession {
@@ -202,18 +187,18 @@ void fillMainWindow() {
   take("Menu1", t.wOpenFile);
   take("Menu2", t.wSaveFile);
   setCtrlText(p, mainCtrl::idHeading, attr::headingText, "CMDGetID");
-  setLabel(p, mainCtrl::date, "TXTDate");
+  setLabel(p, mainCtrl::dateDisplay, "TXTDate");
   take("TXTDate", t.wDate);
-  setLabel(p, mainCtrl::time, "TXTTime");
-  setLabel(p, mainCtrl::graph, "GraphSectionName");
+  setLabel(p, mainCtrl::timeDisplay, "TXTTime");
+  setLabel(p, mainCtrl::chart, "GraphSectionName");
   take("TXTOnGraph1", t.wTemperature);
   take("TXTOnGraph2", t.wHumidity);
   take("TXTYAxisL1", t.wTempC);
   take("TXTYAxisL2", t.wTempF);
   if (const char* v = textOf("TXTYAxisR")) {
-    SetCtrlAttribute(p, mainCtrl::graph, attr::activeYAxis, axis::right);
-    SetCtrlAttribute(p, mainCtrl::graph, attr::yName, v);
-    SetCtrlAttribute(p, mainCtrl::graph, attr::activeYAxis, axis::left);
+    SetCtrlAttribute(p, mainCtrl::chart, attr::activeYAxis, axis::right);
+    SetCtrlAttribute(p, mainCtrl::chart, attr::yName, v);
+    SetCtrlAttribute(p, mainCtrl::chart, attr::activeYAxis, axis::left);
   }
 }
 
@@ -274,39 +259,39 @@ void fillLoggerSetWindow() {
   const int lp = panels.loggerPage;
   const int cp = panels.clockPage;
   setTitle(panels.loggerPanel, "LoggerSetTitle");
-  setCtrlText(lp, loggerPageCtrl::heading, attr::headingText, "LoggerSetSectionName");
-  setLabel(lp, loggerPageCtrl::samplePoints, "SamplePoints");
-  setLabel(lp, loggerPageCtrl::sampleRate, "SampleRate");
-  setLabel(lp, loggerPageCtrl::startMode, "StartMode");
-  setLabel(lp, loggerPageCtrl::startDate, "StartDate");
-  setLabel(lp, loggerPageCtrl::startTime, "StartTime");
-  setLabel(lp, loggerPageCtrl::unit, "Unit");
-  setRingItem(lp, loggerPageCtrl::startMode, 0, 1, "StartMode1");
-  setRingItem(lp, loggerPageCtrl::startMode, 1, 2, "StartMode2");
-  setRingItem(lp, loggerPageCtrl::startMode, 2, 3, "StartMode3");
-  setRingItem(lp, loggerPageCtrl::startMode, 3, 21, "StartMode4");
-  setRingItem(lp, loggerPageCtrl::unit, 1, 'I', "Unit2");
-  setRingItem(lp, loggerPageCtrl::unit, 0, 'M', "Unit1");
-  setCaption(lp, loggerPageCtrl::ok, t.cmdOk);
-  setCaption(lp, loggerPageCtrl::cancel, t.cmdCancel);
-  setCtrlText(cp, clockPageCtrl::clockHeading, attr::headingText, "ClockSetSectionName");
-  setLabel(cp, clockPageCtrl::loggerDate, "LoggerDate");
-  setLabel(cp, clockPageCtrl::loggerTime, "LoggerTime");
-  setCaption(cp, clockPageCtrl::clockOk, t.cmdOk);
-  setCaption(cp, clockPageCtrl::clockCancel, t.cmdCancel);
-  setCtrlText(cp, clockPageCtrl::sleepHeading, attr::headingText, "SleepSetSectionName");
-  setCtrlText(cp, clockPageCtrl::sleepSwitch, attr::offText, "SleepMode1");
-  setCtrlText(cp, clockPageCtrl::sleepSwitch, attr::onText, "SleepMode2");
-  setCaption(cp, clockPageCtrl::sleepOk, t.cmdOk);
-  setCtrlText(cp, clockPageCtrl::idHeading, attr::headingText, "IDSetSectionName");
-  setLabel(cp, clockPageCtrl::identifier, "Identifier");
-  setCaption(cp, clockPageCtrl::idOk, t.cmdOk);
-  setCaption(cp, clockPageCtrl::idCancel, t.cmdCancel);
+  setCtrlText(lp, loggerCtl::heading, attr::headingText, "LoggerSetSectionName");
+  setLabel(lp, loggerCtl::samplePoints, "SamplePoints");
+  setLabel(lp, loggerCtl::hours, "SampleRate");
+  setLabel(lp, loggerCtl::startMode, "StartMode");
+  setLabel(lp, loggerCtl::startDate, "StartDate");
+  setLabel(lp, loggerCtl::startTime, "StartTime");
+  setLabel(lp, loggerCtl::unit, "Unit");
+  setRingItem(lp, loggerCtl::startMode, 0, 1, "StartMode1");
+  setRingItem(lp, loggerCtl::startMode, 1, 2, "StartMode2");
+  setRingItem(lp, loggerCtl::startMode, 2, 3, "StartMode3");
+  setRingItem(lp, loggerCtl::startMode, 3, 21, "StartMode4");
+  setRingItem(lp, loggerCtl::unit, 1, 'I', "Unit2");
+  setRingItem(lp, loggerCtl::unit, 0, 'M', "Unit1");
+  setCaption(lp, loggerCtl::ok, t.cmdOk);
+  setCaption(lp, loggerCtl::cancel, t.cmdCancel);
+  setCtrlText(cp, clockCtl::clockHeading, attr::headingText, "ClockSetSectionName");
+  setLabel(cp, clockCtl::date, "LoggerDate");
+  setLabel(cp, clockCtl::time, "LoggerTime");
+  setCaption(cp, clockCtl::clockOk, t.cmdOk);
+  setCaption(cp, clockCtl::clockCancel, t.cmdCancel);
+  setCtrlText(cp, clockCtl::sleepHeading, attr::headingText, "SleepSetSectionName");
+  setCtrlText(cp, clockCtl::sleepMode, attr::offText, "SleepMode1");
+  setCtrlText(cp, clockCtl::sleepMode, attr::onText, "SleepMode2");
+  setCaption(cp, clockCtl::sleepOk, t.cmdOk);
+  setCtrlText(cp, clockCtl::idHeading, attr::headingText, "IDSetSectionName");
+  setLabel(cp, clockCtl::identifier, "Identifier");
+  setCaption(cp, clockCtl::idOk, t.cmdOk);
+  setCaption(cp, clockCtl::idCancel, t.cmdCancel);
 }
 
 void fillTableWindow() {
   setTitle(panels.tablePanel, "TableTitle");
-  setLabel(panels.tablePanel, tableCtrl, "TableSectionName");
+  setLabel(panels.tablePanel, tableCtrl::table, "TableSectionName");
 }
 
 // One panel's texts from its one section of the language file.

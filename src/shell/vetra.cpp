@@ -2,6 +2,7 @@
 // serial port, the start values of the other modules and the logger block.
 #include "shell/vetra.h"
 
+#include "base/uir.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
@@ -27,12 +28,7 @@ void traceMessage(const char*) {}
 void traceWarning(const char*) {}
 
 namespace {
-constexpr const char* kResourceFile = "Vetra.UIR";
-constexpr const char* kStateFile = "Vetra.ini";
-constexpr int kMainPanel = 1, kTablePanel = 6, kComPanel = 4, kMainMenuBar = 1;
-constexpr int kComPortControl = 5;
-constexpr int kTimeDisplay = 2, kDateDisplay = 3, kStartButton = 21;
-constexpr int kTableControl = 2, kTableMenuItem = -4;
+constexpr int kTableMenuItem = -4;
 // A start without its windows: one line on the terminal says which file and what is wrong
 // with it, since no window can say it.
 void reportResourceFailure(int error, const std::string& what) {
@@ -45,7 +41,7 @@ void reportResourceFailure(int error, const std::string& what) {
     case uiErr::callbackNotBound: why = what + " names a callback the program does not have"; break;
     default: why = what + ": " + GetUILErrorString(error); break;
   }
-  std::fprintf(stderr, "Vetra: %s: %s\n", ResourceFilePath(kResourceFile).c_str(), why.c_str());
+  std::fprintf(stderr, "Vetra: %s: %s\n", ResourceFilePath(uir::resourceFile).c_str(), why.c_str());
 }
 
 }  // namespace
@@ -73,13 +69,13 @@ void appInit() {
   localMainWindow();
 
   // Only the port number of the saved dialog state is used; no state means no port.
-  panels.comPanel = LoadPanel(0, kResourceFile, kComPanel);
+  panels.comPanel = LoadPanel(0, uir::resourceFile, uir::comPanel);
   if (panels.comPanel >= 0) {
-    if (RecallPanelState(panels.comPanel, kStateFile, 1) < 0) {
+    if (RecallPanelState(panels.comPanel, uir::stateFile, uir::comState) < 0) {
       DiscardPanel(panels.comPanel);
     } else {
       int port = 0;
-      GetCtrlVal(panels.comPanel, kComPortControl, &port);
+      GetCtrlVal(panels.comPanel, comCtrl::portNo, &port);
       com.comPort = port;
       com.comBaud = comConfig::baud;
       com.comParity = comConfig::parity;
@@ -134,19 +130,19 @@ void appInit() {
 
 int main(int /*argc*/, char* argv[]) {
   if (InitRunTimeEngine(nullptr, argv, nullptr) == 0) return -1;
-  panels.mainPanel = LoadPanel(0, kResourceFile, kMainPanel);
+  panels.mainPanel = LoadPanel(0, uir::resourceFile, uir::mainPanel);
   if (panels.mainPanel < 0) {
-    reportResourceFailure(panels.mainPanel, "panel " + std::to_string(kMainPanel));
+    reportResourceFailure(panels.mainPanel, "panel " + std::to_string(uir::mainPanel));
     return -1;
   }
-  panels.tablePanel = LoadPanel(0, kResourceFile, kTablePanel);
+  panels.tablePanel = LoadPanel(0, uir::resourceFile, uir::tablePanel);
   if (panels.tablePanel < 0) {
-    reportResourceFailure(panels.tablePanel, "panel " + std::to_string(kTablePanel));
+    reportResourceFailure(panels.tablePanel, "panel " + std::to_string(uir::tablePanel));
     return -1;
   }
-  panels.mainMenuBar = LoadMenuBar(panels.mainPanel, kResourceFile, kMainMenuBar);
+  panels.mainMenuBar = LoadMenuBar(panels.mainPanel, uir::resourceFile, uir::mainMenuBar);
   if (panels.mainMenuBar < 0) {
-    reportResourceFailure(panels.mainMenuBar, "menu bar " + std::to_string(kMainMenuBar));
+    reportResourceFailure(panels.mainMenuBar, "menu bar " + std::to_string(uir::mainMenuBar));
     return -1;
   }
 
@@ -155,11 +151,11 @@ int main(int /*argc*/, char* argv[]) {
   if (!loggerStore.allocated()) return -1;
 
   meterState.eSampleRate = 5;
-  SetCtrlVal(panels.mainPanel, kDateDisplay, dateStr());
-  SetCtrlVal(panels.mainPanel, kTimeDisplay, TimeStr());
-  SetCtrlAttribute(panels.mainPanel, kStartButton, attr::labelText, "Pause");
+  SetCtrlVal(panels.mainPanel, mainCtrl::dateDisplay, dateStr());
+  SetCtrlVal(panels.mainPanel, mainCtrl::timeDisplay, TimeStr());
+  SetCtrlAttribute(panels.mainPanel, mainCtrl::startButton, attr::labelText, "Pause");
   linkInit();
-  HideBuiltInCtrlMenuItem(panels.tablePanel, kTableControl, kTableMenuItem);
+  HideBuiltInCtrlMenuItem(panels.tablePanel, tableCtrl::table, kTableMenuItem);
 
   DisplayPanel(panels.mainPanel);
   RunUserInterface();
