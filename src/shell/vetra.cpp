@@ -16,6 +16,7 @@
 #include "shell/callbacks.h"
 #include "shell/clock.h"
 #include "shell/local.h"
+#include "shell/programstate.h"
 
 #include <cstdio>
 #include <string>
@@ -133,6 +134,7 @@ void appInit() {
 }
 
 int main(int /*argc*/, char* argv[]) {
+  resetProgramState();
   if (InitRunTimeEngine(nullptr, argv, nullptr) == 0) return -1;
   panels.mainPanel = LoadPanel(0, kResourceFile, kMainPanel);
   if (panels.mainPanel < 0) {
