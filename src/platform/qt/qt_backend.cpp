@@ -916,8 +916,8 @@ bool displayAvailable() {
 }  // namespace
 
 Application::Application(int& argc, char** argv) {
-  // QApplication ends the process when it finds no display; refuse instead.
   if (QCoreApplication::instance()) return;
+  // QApplication ends the process when it finds no display; refuse instead.
   if (!displayAvailable()) {
     std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
     return;
