@@ -950,7 +950,8 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
       delete made;
       return nullptr;
     }
-    processApp = made;
+    processApp = made;  // reachable for the rest of the process
+    (void)processApp;
     std::atexit([] {  // registered before the backend exists, so run before it goes
       awaitFontConfigLoad();
       if (active) active->abandonAtExit();
