@@ -17,6 +17,7 @@
 #include "shell/callbacks.h"
 #include "shell/clock.h"
 #include "shell/local.h"
+#include "shell/programstate.h"
 
 #include <cstdio>
 #include <string>
@@ -129,6 +130,7 @@ void appInit() {
 }
 
 int main(int /*argc*/, char* argv[]) {
+  resetProgramState();
   if (InitRunTimeEngine(nullptr, argv, nullptr) == 0) return -1;
   panels.mainPanel = LoadPanel(0, uir::resourceFile, uir::mainPanel);
   if (panels.mainPanel < 0) {

@@ -18,6 +18,7 @@
 #include "records/records.h"
 #include "shell/clock.h"
 #include "shell/local.h"
+#include "shell/programstate.h"
 #include "shell/vetra.h"
 
 #include <nlohmann/json.hpp>
@@ -28,25 +29,8 @@
 
 namespace vtest {
 
-// Every module's state as at program start.
-inline void resetModules() {
-  resetLiveStore();
-  resetLiveTick();
-  resetLiveSample();
-  resetLiveDisplay();
-  resetLiveChart();
-  resetLiveReading();
-  resetLink();
-  resetReply();
-  resetLogger();
-  resetLoggerSetup();
-  resetLoggerView();
-  resetLocal();
-  resetClock();
-  resetRecordFiles();
-  resetPngModule();
-  vetra::resetShell();
-}
+// Every module's state as at program start (the program's own list, which start-up runs).
+inline void resetModules() { resetProgramState(); }
 
 // A local time (daylight saving time as the zone has it then).
 inline std::tm clockAt(int year, int month, int day, int hour, int minute, int second) {

@@ -905,26 +905,53 @@ void commitFocusedField() {
 
 }  // namespace
 
+namespace {
+bool displayAvailable() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+}  // namespace
+
+Application::Application(int& argc, char** argv) {
+  if (QCoreApplication::instance()) return;
+  // QApplication ends the process when it finds no display; refuse instead.
+  if (!displayAvailable()) {
+    std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
+    return;
+  }
+  startFontConfigLoad();
+  app_ = std::make_unique<QApplication>(argc, argv);
+  // QApplication takes the C library's locale from the desktop; numbers are formatted and
+  // read by printf and strtod (ours, and the workbook writer's), and must use a decimal
+  // point whatever the desktop's language, so that the files read back everywhere.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+Application::~Application() {
+  if (!app_) return;
+  awaitFontConfigLoad();
+  // The core's backend (windows, printer) goes while the application it shows in exists.
+  if (vp::backendInstalled()) vp::installBackend(nullptr);
+  app_.reset();
+}
+
 std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
-  // The application object lives as long as the process: a later backend (tests make
-  // several) uses the same one, and widgets of a finished backend may outlive it briefly.
-  static QApplication* app = nullptr;
   if (!QCoreApplication::instance()) {
-    auto set = [](const char* name) {
-      const char* v = std::getenv(name);
-      return v && *v;
-    };
-    // QApplication ends the process when it finds no display; refuse instead.
-    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
-      std::fprintf(stderr, "vetra: no display to show the windows on (DISPLAY is not set)\n");
+    // No entry point owns one: the application object lives as long as the process (a
+    // later backend, as tests make several, uses the same one). At exit the core's
+    // backend, a static, would go after Qt's own statics, where deleting a window or the
+    // printer crashes inside Qt; so exit leaves them to the system, kept reachable.
+    static Application* processApp = nullptr;
+    auto* made = new Application(argc, argv);
+    if (!*made) {
+      delete made;
       return nullptr;
     }
-    startFontConfigLoad();
-    app = new QApplication(argc, argv);
-    // QApplication takes the C library's locale from the desktop; numbers are formatted and
-    // read by printf and strtod (ours, and the workbook writer's), and must use a decimal
-    // point whatever the desktop's language, so that the files read back everywhere.
-    std::setlocale(LC_NUMERIC, "C");
+    processApp = made;  // reachable for the rest of the process
+    (void)processApp;
     std::atexit([] {  // registered before the backend exists, so run before it goes
       awaitFontConfigLoad();
       if (active) active->abandonAtExit();
@@ -933,7 +960,6 @@ std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
     return nullptr;
   }
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends the loop itself
-  (void)app;
   return withTestHook(std::make_unique<QtBackend>());  // the hook only when a test asks for it
 }
 

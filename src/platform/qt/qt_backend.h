@@ -7,12 +7,30 @@
 
 #include <memory>
 
+class QApplication;
 class QWidget;
 
 namespace vpqt {
 
-// Makes the desktop backend, with a QApplication when none exists yet (kept for the rest
-// of the process). Null when no display can be had (no QT_QPA_PLATFORM, DISPLAY or
+// The desktop's application object, owned by whoever runs the program: the entry point
+// holds it on its stack, so it goes before Qt's own statics, and takes the backend down
+// before it. Made only when there is a display to show windows on (false otherwise, said
+// on stderr); the C library's number format stays the C locale's. argc and argv must
+// outlive it.
+class Application {
+ public:
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  explicit operator bool() const { return app_ != nullptr; }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+// Makes the desktop backend, on the application object that exists; when none does (tests
+// and benchmarks that run no entry point), with one kept for the rest of the process. Null when no display can be had (no QT_QPA_PLATFORM, DISPLAY or
 // WAYLAND_DISPLAY) or when a non-GUI application object already exists.
 // argc and argv must outlive the backend.
 std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv);

@@ -1,0 +1,6 @@
+// Every program module's state back to its start values, in one list: start-up runs it
+// before it loads anything, and the tests and benchmarks run it to start clean. A module
+// that gains state adds its reset here, and nowhere else.
+#pragma once
+
+void resetProgramState();
