@@ -14,6 +14,7 @@
 // loaded by other work the CPU time is the steadier of the two).
 // The memory child feeds 64,000 reading lines through an in-memory serial port and the
 // program's tick (the chart and table drawn every 1,000 samples) and reports again.
+#include "common.h"
 #include "program.h"
 #include "bare/first_frame.h"
 
@@ -35,6 +36,9 @@
 extern char** environ;
 
 namespace {
+
+using bench::loadAverage;
+using bench::median;
 
 enum class ChildJob { startUp, memory };
 ChildJob childJob = ChildJob::startUp;
@@ -195,19 +199,6 @@ long valueAfter(const std::string& out, const std::string& key, int n = 0) {
   return end == p ? -1 : v;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double loadAverage() {
-  double l = -1;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &l) != 1) l = -1;
-    std::fclose(f);
-  }
-  return l;
-}
 
 struct StartUpRun {
   std::vector<double> wallMs, cpuMs, shownMb, idleMb;

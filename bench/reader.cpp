@@ -8,6 +8,7 @@
 // three alike; the figures are the medians of the rounds. Python runs as one child
 // process for the whole program and times itself inside the interpreter, so neither its
 // start-up nor the pipe is counted. Every reader is timed by its thread's CPU time.
+#include "common.h"
 #include "live/store.h"
 #include "platform/fileio/formatio.h"
 #include "records/recordfile.h"
@@ -29,25 +30,12 @@ extern char** environ;
 
 namespace {
 
+using bench::filledStore;
+using bench::loadAverage;
+using bench::median;
+
 constexpr int rounds = 15;
 
-LiveRecordStore& filledStore() {
-  static std::unique_ptr<LiveRecordStore> s = [] {
-    auto p = std::make_unique<LiveRecordStore>();
-    for (int i = 0; i < liveStoreSize; ++i) {
-      int secs = i * 5;
-      p->recDate[i] = (2024 << 16) | (6 << 8) | (1 + secs / 86400);
-      secs %= 86400;
-      p->recTime[i] = ((secs / 3600) << 16) | ((secs / 60 % 60) << 8) | (secs % 60);
-      p->recTemperature[i] = 18.0 + (i % 120) * 0.1;
-      p->recTempUnit[i] = 'c';
-      p->recHumidity[i] = 30.0 + (i % 400) * 0.1;
-      p->recCo2[i] = 400 + i % 2000;
-    }
-    return p;
-  }();
-  return *s;
-}
 
 std::string fileName(RecordLayout layout, int rows) {
   return "/tmp/vetra-bench-reader-" + std::to_string(getpid()) + "-" + std::to_string(rows) +
@@ -172,19 +160,6 @@ PythonCsv& python() {
   return p;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double loadAverage() {
-  double l = -1;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &l) != 1) l = -1;
-    std::fclose(f);
-  }
-  return l;
-}
 
 void BM_ReaderBesideLimits(benchmark::State& state) {
   const auto layout = static_cast<RecordLayout>(state.range(0));

@@ -1,5 +1,6 @@
 // Record files at full size: saving 64,000 records and reading a 64,000-row file in each
 // layout, and, for comparison, Python's csv module reading the same .csv file.
+#include "common.h"
 #include "live/store.h"
 #include "platform/fileio/formatio.h"
 #include "platform/fileio/savefile.h"
@@ -24,25 +25,8 @@
 
 namespace {
 
-LiveRecordStore& filledStore() {
-  static std::unique_ptr<LiveRecordStore> s = [] {
-    auto p = std::make_unique<LiveRecordStore>();
-    for (int i = 0; i < liveStoreSize; ++i) {
-      int secs = i * 5;
-      p->recDate[i] = (2024 << 16) | (6 << 8) | (1 + secs / 86400);
-      secs %= 86400;
-      p->recTime[i] = ((secs / 3600) << 16) | ((secs / 60 % 60) << 8) | (secs % 60);
-      p->recTemperature[i] = 18.0 + (i % 120) * 0.1;
-      p->recTempUnit[i] = 'c';
-      p->recHumidity[i] = 30.0 + (i % 400) * 0.1;
-      p->recCo2[i] = 400 + i % 2000;
-      p->recWindSpeed[i] = (i % 200) * 0.1;
-      p->recWindUnit[i] = 1;
-    }
-    return p;
-  }();
-  return *s;
-}
+using bench::filledStore;
+
 
 const char* fileName(RecordLayout layout) {
   return layout == RecordLayout::tab ? "/tmp/vetra-bench-records.txt" : "/tmp/vetra-bench-records.csv";
