@@ -2,7 +2,7 @@
 // figures, and the machine's load average (reported beside every figure).
 #pragma once
 
-#include "live/store.h"
+#include "core/store.h"
 
 #include <algorithm>
 #include <cstdio>

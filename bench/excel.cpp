@@ -9,16 +9,16 @@
 //                         64,000-row file runs; max_hold_ms is the longest a row held the
 //                         event loop
 #include "exports/excel.h"
-#include "live/excelrow.h"
+#include "base/local.h"
+#include "core/store.h"
+#include "exports/excelrow.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "live/tick.h"
 #include "platform/clock/utility.h"
 #include "platform/excel/excelreport.h"
 #include "platform/ui/core.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 
 #include <benchmark/benchmark.h>

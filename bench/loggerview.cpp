@@ -2,6 +2,7 @@
 // refilling the open data-table window from it, in the core alone and with the Qt views
 // attached offscreen and drawn once after each redraw or refill. The refill must grow with
 // the row count and no faster: compare the per-row counters of 1,000, 8,000 and 32,000 rows.
+#include "base/local.h"
 #include "link/logger.h"
 #include "link/loggerview.h"
 #include "link/reply.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/table.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 
 #include <benchmark/benchmark.h>

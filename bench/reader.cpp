@@ -9,9 +9,10 @@
 // process for the whole program and times itself inside the interpreter, so neither its
 // start-up nor the pipe is counted. Every reader is timed by its thread's CPU time.
 #include "common.h"
-#include "live/store.h"
+#include "core/recordfile.h"
+#include "core/store.h"
 #include "platform/fileio/formatio.h"
-#include "records/recordfile.h"
+#include "records/recordio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 // Record files at full size: saving 64,000 records and reading a 64,000-row file in each
 // layout, and, for comparison, Python's csv module reading the same .csv file.
 #include "common.h"
-#include "live/store.h"
+#include "core/recordfile.h"
+#include "core/store.h"
+#include "live/reading.h"
 #include "platform/fileio/formatio.h"
 #include "platform/fileio/savefile.h"
-#include "live/reading.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/core.h"
-#include "records/recordfile.h"
 #include "records/records.h"
 #include "shell/vetra.h"
 #include "../tests/support/program_state.h"

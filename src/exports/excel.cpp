@@ -1,15 +1,15 @@
 // The Excel export (the data-table window's Excel button and the menu's Excel command).
 #include "exports/excel.h"
 
+#include "base/handles.h"
+#include "base/local.h"
 #include "base/uir.h"
+#include "core/recordfile.h"
+#include "core/store.h"
 #include "link/reply.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "platform/excel/excelreport.h"
-#include "records/recordfile.h"
-#include "shell/callbacks.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
+#include "platform/ui/userint.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,22 +18,6 @@
 
 ExcelHandles excelHandles;
 void resetExcelHandles() { excelHandles = ExcelHandles{}; }
-
-WorkbookSource workbookSource;
-void resetWorkbookSource() { workbookSource = WorkbookSource{}; }
-
-void tableHoldsLiveSamples() { workbookSource.table = TableData::live; }
-
-void tableHoldsRecordFile(uint8_t kind) {
-  auto& w = workbookSource;
-  w.table = TableData::file;
-  w.fileKind = kind;
-  // The file's rows start again at element 0: a sheet of the earlier series no longer
-  // matches the store, and a live row would overwrite what was exported.
-  ++w.storeSeries;
-}
-
-void tableHoldsLoggerRecords() { workbookSource.table = TableData::logger; }
 
 bool sheetFollowsLiveStore() {
   const auto& w = workbookSource;

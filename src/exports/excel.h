@@ -2,8 +2,9 @@
 // handles, header titles and range text that the live Excel row goes on using.
 #pragma once
 
+#include "base/tablesource.h"
 #include "common/fixedstring.h"
-#include "live/kinds.h"
+#include "core/kinds.h"
 
 #include <array>
 #include <cstdint>
@@ -20,26 +21,6 @@ struct ExcelHandles {
 };
 extern ExcelHandles excelHandles;
 void resetExcelHandles();
-
-// What the data table holds. The export names, titles and lays out its workbook by it, and
-// only a workbook of the live store's current series is followed by the live rows.
-enum class TableData : uint8_t { live, file, logger };
-
-struct WorkbookSource {
-  TableData table = TableData::live;
-  uint8_t fileKind = 0;            // meter kind of the opened file (reading lines overwrite meterKind)
-  uint32_t storeSeries = 0;        // counts restarts of the live store (a record file opened)
-  uint32_t sheetSeries = 0;        // storeSeries when the last export was made
-  bool sheetFollowsStore = false;  // the last export wrote the live store's rows
-};
-extern WorkbookSource workbookSource;
-void resetWorkbookSource();
-
-// Told by what fills the data table: a live sample, an opened record file (which restarts the
-// store at element 0), the logger's records.
-void tableHoldsLiveSamples();
-void tableHoldsRecordFile(uint8_t kind);
-void tableHoldsLoggerRecords();
 
 // Whether the live rows go on into the last export's sheet: it holds the rows of the store's
 // current series (sheet row k + 2 is store element k).
@@ -71,3 +52,6 @@ void exportTitles(int kind, int windUnit);
 // for the logger's records) and the sheet's name for it.
 int exportedKind();
 const char* exportedSheetName();
+
+// Callbacks of the resource file (bound by name in shell/callbacks.cpp).
+int cDataTableExcelCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,10 +1,10 @@
 // The save-as-PNG command.
 #include "exports/panelpng.h"
 
+#include "base/local.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
-#include "shell/local.h"
 
 #include <array>
 

@@ -1,14 +1,13 @@
 // The two print commands of the main window.
 #include "exports/printwindow.h"
 
+#include "base/handles.h"
+#include "base/local.h"
 #include "common/utf8.h"
 #include "link/reply.h"
 #include "platform/ui/print.h"
 #include "platform/ui/userint.h"
 #include "records/records.h"
-#include "shell/callbacks.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <cstdio>
 

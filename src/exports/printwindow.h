@@ -1,6 +1,6 @@
 // Printing the main window: the graph print (scaled to the page, the whole panel) and the
-// window print (full size, the visible area), cPrintGraphCallBack and cPrintWindowCallBack
-// (declared in shell/callbacks.h), and the print title text.
+// window print (full size, the visible area), cPrintGraphCallBack and cPrintWindowCallBack,
+// and the print title text.
 #pragma once
 
 #include "common/fixedstring.h"
@@ -15,3 +15,7 @@ void formatPrintTitle(FixedString<N>& buffer) {
   formatPrintTitle(buffer.data(), buffer.bufferSize());
   buffer.sync();
 }
+
+// Callbacks of the resource file (bound by name in shell/callbacks.cpp).
+int cPrintGraphCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cPrintWindowCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,15 +1,15 @@
 // Module PrtTable: the record-table report of the logger store.
 #include "exports/prttable.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
+#include "base/local.h"
 #include "link/logger.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/print.h"
 #include "platform/ui/userint.h"
 #include "records/records.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 // timer tick hands them here one at a time, and each is written to the port in one write.
 #include "link/link.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
 #include "link/loggersetup.h"
 #include "link/reply.h"
 #include "platform/serial/rs232.h"
-#include "shell/clock.h"
-#include "shell/vetra.h"
 
 #include <array>
 #include <cstdio>

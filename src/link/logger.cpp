@@ -1,16 +1,15 @@
 // Logger reply handlers and the logger record store.
 #include "link/logger.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
+#include "base/local.h"
 #include "base/uir.h"
 #include "link/link.h"
 #include "link/loggerview.h"
 #include "link/reply.h"
-#include "live/display.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <algorithm>
 #include <array>

@@ -1,20 +1,17 @@
 // The logger chart and the data-table window.
 #include "link/loggerview.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
+#include "base/hooks.h"
+#include "base/local.h"
+#include "base/tablesource.h"
 #include "base/uir.h"
 #include "common/numeric.h"
-#include "exports/excel.h"
-#include "exports/panelpng.h"
-#include "exports/prttable.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/reply.h"
-#include "live/chart.h"
 #include "platform/ui/userint.h"
-#include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -137,7 +134,7 @@ void plotLoggerRecords() {
   }
   if ((meterState.eSampleSensor & sensorBit::humidity) != 0) plotLoggerHumidity();
   loggerView.loggerTableStale = 1;
-  showCursorValues();
+  callHook(moduleHooks.showCursorValues);
   // A download that completes while the window is open is listed at once. An empty store
   // leaves the table to whatever another view put there.
   if (count > 0) fillLoggerTable();
@@ -271,7 +268,7 @@ int cDataTableCallBack(int, int, int event, void*, int, int) {
 int pTableCallBack(int panel, int event, void*, int eventData1, int) {
   switch (event) {
     case evt::keyPress:
-      if (eventData1 == key::savePng) savePanelPng(panel);
+      if (eventData1 == key::savePng) callHook(moduleHooks.savePanelPng, panel);
       break;
     case evt::close:
       loggerView.tableWindowOpen = 0;
@@ -292,7 +289,7 @@ int cTableExitCallBack(int, int, int event, void*, int, int) {
 
 int cTablePrintCallBack(int, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
-  reportAll();
+  callHook(moduleHooks.printLoggerTable);
   return 0;
 }
 

@@ -58,10 +58,10 @@ void setupLoggerChartAxes();
 void setupLoggerTableColumns();
 void fillLoggerTable();
 
-// The record-table report of the logger store, printed by the table's Print button
-// (defined by the exports module, exports/prttable.h).
-void reportAll();
-
-// Callbacks of the End button, the data-table button and the data-table window are declared
-// in shell/callbacks.h: cEndCallBack, cDataTableCallBack, pTableCallBack, cTableExitCallBack,
-// cTablePrintCallBack, cTableProcessCallBack.
+// Callbacks of the resource file (bound by name in shell/callbacks.cpp).
+int cDataTableCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cTablePrintCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cEndCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cTableProcessCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cTableExitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int pTableCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);

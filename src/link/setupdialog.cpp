@@ -1,6 +1,9 @@
 // The logger set-up dialog.
 #include "link/setupdialog.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
+#include "base/local.h"
 #include "base/uir.h"
 #include "common/numeric.h"
 #include "link/link.h"
@@ -9,10 +12,6 @@
 #include "link/reply.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
-#include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,6 @@
 // the port. A yellow field holds a change not yet confirmed; confirming or cancelling turns
 // it white. Confirming the logging set-up saves the dialog's values as state 2 of
 // Vetra.ini and closes the dialog.
-//
-// Its callbacks are declared in shell/callbacks.h.
 #pragma once
 
 #include "base/uir.h"  // the dialog's control numbers, by tab page
@@ -18,3 +16,24 @@ constexpr int timedStartModes = 20;
 // Shows the logger's unit (eUnit) on the unit ring: the imperial item for 'I' or 'F',
 // else the metric one.
 void showLoggerUnit();
+
+// Callbacks of the resource file (bound by name in shell/callbacks.cpp).
+int cSetLoggerCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sAlarmLimitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sSamplePointsCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cCancelIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cOkLogCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cOkClockCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cCancelClockCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sRealDateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cSleepModeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sStartTimeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cCancelLogCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sSampleRateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sUnitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sStartDateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sRealTimeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sStartModeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int cOkIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int pSetLoggerCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,21 +1,20 @@
 #include "live/chart.h"
 
+#include "base/handles.h"
+#include "base/hooks.h"
+#include "base/local.h"
 #include "base/uir.h"
 #include "common/numeric.h"
 #include "common/utf8.h"
-#include "exports/panelpng.h"
+#include "core/kinds.h"
+#include "core/store.h"
+#include "core/wind.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggerview.h"
 #include "live/display.h"
-#include "live/kinds.h"
 #include "live/reading.h"
-#include "live/store.h"
-#include "live/wind.h"
 #include "platform/ui/userint.h"
-#include "shell/callbacks.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <cstdio>
 
@@ -73,7 +72,7 @@ int mDataChartCallBack(int panel, int, int event, void*, int eventData1, int) {
   switch (event) {
     case evt::commit: showCursorValues(); break;
     case evt::keyPress:
-      if (eventData1 == key::savePng) savePanelPng(panel);
+      if (eventData1 == key::savePng) callHook(moduleHooks.savePanelPng, panel);
       break;
     case evt::gotFocus: traceMessage(languageTexts.msg6.c_str()); break;
     case evt::lostFocus: traceMessage(""); break;

@@ -4,17 +4,11 @@
 
 #include "base/uir.h"  // mainCtrl, tableCtrl
 #include "common/fixedstring.h"
+#include "core/charttime.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-// Seconds since 1900-01-01 00:00:00 local time as an unsigned 32-bit count (wrapping after
-// 2036-02-07 06:28:15), carried as a double.
-using ChartTime = double;
-ChartTime toChartTime(int year, int month, int day, int hour, int minute, int second);
-
-extern const std::array<uint8_t, 12> monthDays;
 
 // Point styles and colours of the three live channels.
 namespace livePlot {
@@ -26,9 +20,6 @@ struct LiveDisplayState {
   double seriesStartTime = 0;
   const char* yAxisLeftName = "Temperature(oC/oF)";
   const char* yAxisRightName = "";
-  // Module-level intermediates of the chart-time conversion.
-  int32_t startYears = 0, startDay = 0;
-  uint8_t startLeapDays = 0;
   // The texts last shown in the reading displays.
   FixedString<20> tempText, rhText, co2Text, windText, vocText, coText, hchoText;
 };

@@ -1,20 +1,19 @@
 #include "live/tick.h"
 
+#include "base/clock.h"
+#include "base/handles.h"
+#include "base/hooks.h"
+#include "base/local.h"
+#include "base/tablesource.h"
 #include "base/uir.h"
-#include "exports/excel.h"
+#include "core/store.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
 #include "live/display.h"
-#include "live/excelrow.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
-#include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <cstdio>
 
@@ -107,7 +106,7 @@ void takeSample() {
   ++st.plotIndex;
   liveTableRow(st.recWriteIndex + 1);
   tableHoldsLiveSamples();
-  liveExcelRow(st.recWriteIndex + 2);
+  callHook(moduleHooks.liveExcelRow, st.recWriteIndex + 2);
   storeLiveRecord();
 
   s.msgBuf = statusText(loggerSetup.setSampleRate, st.recCount);
@@ -137,7 +136,7 @@ int timeTickCallBack(int, int, int event, void*, int, int) {
     if (pc.pendingStart || pc.pendingStop || pc.pendingId || pc.pendingClock || pc.pendingAlarm ||
         pc.pendingSetup)
       linkEventHandler('k');
-    tellWorkbookFailures();
+    callHook(moduleHooks.tellWorkbookFailures);
   }
   ++liveSample.tickEventCount;
   if ((liveSample.tickEventCount & 0x0F) == 3) {

@@ -1,18 +1,18 @@
 // The Save and Open commands of the main panel and the display of an opened file.
 #include "records/records.h"
 
-#include "exports/excel.h"
+#include "base/handles.h"
+#include "base/local.h"
+#include "base/tablesource.h"
+#include "core/kinds.h"
+#include "core/wind.h"
 #include "link/logger.h"
 #include "link/reply.h"
 #include "live/display.h"
-#include "live/kinds.h"
 #include "live/reading.h"
-#include "live/wind.h"
 #include "platform/fileio/formatio.h"
 #include "platform/fileio/savefile.h"
 #include "platform/ui/userint.h"
-#include "shell/local.h"
-#include "shell/vetra.h"
 
 #include <cerrno>
 #include <cmath>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "common/fixedstring.h"
-#include "live/store.h"
-#include "records/recordfile.h"
+#include "core/store.h"
+#include "records/recordio.h"
 
 #include <array>
 #include <optional>

@@ -1,9 +1,17 @@
-// Every callback the resource file names, in the forms the engine calls them with.
-// Definitions live in the module that does the job; the table of external functions
-// (callbacks.cpp) hands them all to the engine by name.
+// Every callback the resource file names, in the forms the engine calls them with. Each is
+// defined and declared by the module that does the job; this header gathers those
+// declarations with the shell's own, and the table of external functions (callbacks.cpp)
+// hands them all to the engine by name.
 #pragma once
 
+#include "exports/excel.h"
+#include "exports/printwindow.h"
+#include "link/loggerview.h"
+#include "link/setupdialog.h"
+#include "live/chart.h"
+#include "live/tick.h"
 #include "platform/ui/userint.h"
+#include "records/records.h"
 
 #include <span>
 
@@ -17,47 +25,10 @@ int sDataBitsCallBack(int panel, int control, int event, void* callbackData, int
 int cCancelCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int cOkCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int sBaudRateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cSaveFileCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cPrintGraphCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cDataTableCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cDataTableExcelCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cPrintWindowCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cOpenFileCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cSetLoggerCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cTablePrintCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cStartCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int tTitle1CallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sChartGainCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int mDataChartCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int call_back_initial_chart(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sChartOffsetCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int timeTickCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cEndCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cTableProcessCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cTableExitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sAlarmLimitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sSamplePointsCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cCancelIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cOkLogCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cOkClockCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cCancelClockCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sRealDateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cSleepModeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sStartTimeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cCancelLogCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sSampleRateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sUnitCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sStartDateCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sRealTimeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sStartModeCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int cOkIdCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Panel callbacks.
 int pMonitorCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
 int pSettingCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
-int pTableCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
-int pSetLoggerCallBack(int panel, int event, void* callbackData, int eventData1, int eventData2);
 
 // Menu callbacks.
 void MMenuOpenCallBack(int menuBar, int menuItem, void* callbackData, int panel);

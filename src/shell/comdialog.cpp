@@ -1,5 +1,6 @@
 // The communication-settings dialog: the user picks the meter's COM port; OK reopens the
 // port with the fixed settings and saves the choice for the next start.
+#include "base/local.h"
 #include "base/uir.h"
 #include "link/logger.h"
 #include "live/tick.h"
@@ -7,7 +8,6 @@
 #include "platform/serial/rs232.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 
 #include <string>

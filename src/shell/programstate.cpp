@@ -1,6 +1,14 @@
 #include "shell/programstate.h"
 
+#include "base/clock.h"
+#include "base/hooks.h"
+#include "base/local.h"
+#include "base/tablesource.h"
+#include "core/charttime.h"
+#include "core/store.h"
 #include "exports/excel.h"
+#include "exports/excelrow.h"
+#include "exports/panelpng.h"
 #include "exports/png.h"
 #include "exports/prttable.h"
 #include "link/link.h"
@@ -11,17 +19,25 @@
 #include "live/chart.h"
 #include "live/display.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "live/tick.h"
 #include "records/records.h"
-#include "shell/clock.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 
+void connectModules() {
+  moduleHooks = ModuleHooks{};
+  moduleHooks.savePanelPng = savePanelPng;
+  moduleHooks.printLoggerTable = reportAll;
+  moduleHooks.showCursorValues = showCursorValues;
+  moduleHooks.liveExcelRow = liveExcelRow;
+  moduleHooks.tellWorkbookFailures = tellWorkbookFailures;
+}
+
 void resetProgramState() {
-  // live
+  // core
   resetLiveStore();
   resetLiveTick();
+  resetChartTimeSteps();
+  // live
   resetLiveSample();
   resetLiveDisplay();
   resetLiveChart();
@@ -36,11 +52,13 @@ void resetProgramState() {
   resetRecordFiles();
   // exports
   resetExcelHandles();
-  resetWorkbookSource();
   resetPrtTable();
   resetPngModule();
-  // shell
+  // base
+  resetWorkbookSource();
   resetLocal();
   resetClock();
+  // shell
   vetra::resetShell();
+  connectModules();
 }

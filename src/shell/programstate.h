@@ -4,3 +4,7 @@
 #pragma once
 
 void resetProgramState();
+
+// Fills the table of calls that go up the module order (base/hooks.h). resetProgramState
+// ends with it, so start-up and every test see the modules wired.
+void connectModules();

@@ -2,6 +2,8 @@
 // serial port, the start values of the other modules and the logger block.
 #include "shell/vetra.h"
 
+#include "base/clock.h"
+#include "base/local.h"
 #include "base/uir.h"
 #include "link/link.h"
 #include "link/logger.h"
@@ -15,18 +17,10 @@
 #include "platform/serial/rs232.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
 #include "shell/programstate.h"
 
 #include <cstdio>
 #include <string>
-
-PanelHandles panels;
-ComSettings com;
-
-void traceMessage(const char*) {}
-void traceWarning(const char*) {}
 
 namespace {
 constexpr int kTableMenuItem = -4;

@@ -1,35 +1,10 @@
-// The main module's shared state: panel handles, the open serial port, the two trace hooks,
-// and the start-up and shut-down entry points.
+// The main module: the meter's serial port, and the start-up and shut-down entry points.
+// Its shared state (panel handles, port settings, trace hooks) is in base/handles.h.
 #pragma once
 
+#include "base/handles.h"
+
 #include <cstdint>
-
-struct PanelHandles {
-  int32_t mainPanel = 0;    // panel 1, the main window
-  int32_t tablePanel = 0;   // panel 6, the data-table window (table control 2)
-  int32_t mainMenuBar = 0;  // menu bar 1 on the main panel
-  int32_t comPanel = 0;     // panel 4, communication settings (per opening)
-  int32_t loggerPanel = 0;  // panel 3, logger set-up (per opening)
-  int32_t clockPage = 0, alarmPage = 0, loggerPage = 0;  // tab pages 0, 1, 2 of panel 3
-};
-extern PanelHandles panels;
-
-struct ComSettings {
-  int32_t comPort = 0;
-  int32_t comParity = 0;
-  int32_t comDataBits = 8;
-  int32_t comStopBits = 1;
-  int32_t comBaud = 0;
-};
-extern ComSettings com;
-
-// Fixed settings of every port open.
-namespace comConfig {
-constexpr long baud = 19200;
-constexpr int parity = 0, dataBits = 8, stopBits = 1, queueSize = 512;
-constexpr double timeout = 1.0;
-constexpr int firstScanPort = 1, lastScanPort = 30;
-}  // namespace comConfig
 
 // Opens COM `port` with the fixed settings (negative error code on failure), and arms an
 // opened port: time-out, empty queues, the receive callback on carriage return.
@@ -41,10 +16,6 @@ bool meterPortOpen();
 
 // Discards the dialogs and leaves the event loop (close box, Exit button, Exit menu item).
 void shutDown();
-
-// Hooks for progress and warning texts; there is no log.
-void traceMessage(const char* text);
-void traceWarning(const char* text);
 
 namespace vetra {
 int main(int argc, char* argv[]);

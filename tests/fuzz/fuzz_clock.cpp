@@ -5,8 +5,8 @@
 // Input: byte 0 is the date order (sLocal.dateFormat, any value). Bit 7 of byte 1 set and
 // four more bytes: those four are a cRtc for the round trip. Otherwise the bytes after byte
 // 0 are the date text, up to the first line feed, and the time text after it.
-#include "shell/clock.h"
-#include "shell/local.h"
+#include "base/clock.h"
+#include "base/local.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 
+#include "base/local.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
@@ -12,7 +13,6 @@
 #include "link/reply.h"
 #include "live/reading.h"
 #include "platform/ui/graph.h"
-#include "shell/local.h"
 
 #include <cstdlib>
 

@@ -6,8 +6,8 @@
 // the rest is the language file, named by a fixed local.ini.
 #include "fuzz_support.h"
 
+#include "base/local.h"
 #include "platform/ini/inifile.h"
-#include "shell/local.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Reading lines from the meter: parseReadingLine over any bytes of 1 to 512 characters, in
 // a buffer exactly as long as the line (no NUL behind it), so a read past the line's end
 // is caught. The model code must stay within its ten characters and end with a NUL.
-#include "live/reading.h"
+#include "core/readingline.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > rxLineMax) size = rxLineMax;
   std::vector<char> line(data, data + size);
   // Half the runs start from the state an earlier line left, half from a fresh one.
-  if (data[0] & 1) resetLiveReading();
+  if (data[0] & 1) liveReading = LiveReading{};
   parseReadingLine(line.data(), static_cast<int>(size));
 
   const auto& model = liveReading.meterModel;

@@ -7,10 +7,10 @@
 // the file.
 #include "fuzz_support.h"
 
+#include "core/store.h"
 #include "link/reply.h"
 #include "live/display.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "live/tick.h"
 #include "platform/fileio/formatio.h"
 #include "records/records.h"

@@ -6,8 +6,8 @@
 // every byte can come from a file); byte 1, bit 0 chooses the comma layout, else the tab
 // layout. The rest is split at line feeds; the first line is also read as a header line;
 // every line goes to the row loop, which stops at the first line that ends the reading.
-#include "live/store.h"
-#include "records/recordfile.h"
+#include "core/recordfile.h"
+#include "core/store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The command texts and the one-per-tick service of the pending requests.
 #include "link_fixture.h"
 
+#include "base/clock.h"
 #include "platform/serial/memory_device.h"
 #include "platform/serial/rs232.h"
-#include "shell/clock.h"
 
 #include <string>
 

@@ -2,6 +2,7 @@
 // logger block allocated, and a small main panel with the controls the handlers write.
 #pragma once
 
+#include "base/local.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
@@ -9,7 +10,6 @@
 #include "link/reply.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/userint.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../support/test_backend.h"
 

@@ -1,9 +1,9 @@
 // The logger reply handlers and the logger store, fed through the reply parser.
 #include "link_fixture.h"
 
+#include "base/local.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
-#include "shell/local.h"
 
 #include <cfloat>
 #include <cmath>

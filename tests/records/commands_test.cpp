@@ -2,16 +2,17 @@
 // popups, status texts, the store and its counters, the chart and the data table.
 #include "records/records.h"
 
+#include "base/local.h"
 #include "link/logger.h"
 #include "link/reply.h"
 #include "live/display.h"
 #include "live/reading.h"
 #include "live/tick.h"
 #include "platform/clock/utility.h"
+#include "platform/fileio/formatio.h"
 #include "platform/fileio/savefile.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../support/program_state.h"
 #include "../support/test_backend.h"

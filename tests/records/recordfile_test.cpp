@@ -1,6 +1,8 @@
 // Record files as plain logic: the bytes written for every kind and layout, the header
 // digit, the scanning of record lines, the rows stored, n and the interval.
-#include "records/recordfile.h"
+#include "core/recordfile.h"
+#include "platform/fileio/formatio.h"
+#include "records/recordio.h"
 
 #include <gtest/gtest.h>
 

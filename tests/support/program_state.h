@@ -4,6 +4,9 @@
 // backend, so the benchmarks include it too.
 #pragma once
 
+#include "base/clock.h"
+#include "base/local.h"
+#include "core/store.h"
 #include "exports/png.h"
 #include "link/link.h"
 #include "link/logger.h"
@@ -13,11 +16,8 @@
 #include "live/chart.h"
 #include "live/display.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "live/tick.h"
 #include "records/records.h"
-#include "shell/clock.h"
-#include "shell/local.h"
 #include "shell/programstate.h"
 #include "shell/vetra.h"
 

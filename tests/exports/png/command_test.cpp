@@ -1,13 +1,13 @@
 // The save-as-PNG command: the file dialog it asks, and the file it writes.
+#include "base/local.h"
+#include "capture_fixture.h"
 #include "exports/panelpng.h"
 #include "exports/png.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/core.h"
-#include "capture_fixture.h"
 #include "png_reader.h"
-#include "shell/local.h"
 #include "../../support/test_backend.h"
 
 #include <gtest/gtest.h>

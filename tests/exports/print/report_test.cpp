@@ -1,5 +1,6 @@
 // The record-table report: prompt, range, header, titles, record lines and popups, printed
 // through the Qt printer into a PDF file that pdftotext reads back.
+#include "base/local.h"
 #include "exports/prttable.h"
 #include "link/logger.h"
 #include "link/reply.h"
@@ -7,7 +8,6 @@
 #include "platform/qt/print_qt.h"
 #include "platform/ui/print.h"
 #include "records/records.h"
-#include "shell/local.h"
 #include "../../platform/print/pdf_tools.h"
 #include "../../support/test_backend.h"
 

@@ -1,11 +1,11 @@
 // The graph print and the window print of the main panel against the test printer, and the
 // print title.
+#include "base/local.h"
 #include "exports/printwindow.h"
 #include "link/reply.h"
 #include "platform/ui/print.h"
 #include "records/records.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../support/test_backend.h"
 

@@ -3,6 +3,9 @@
 // start-up, every link and logger state back to its start, and a manual clock.
 #pragma once
 
+#include "base/clock.h"
+#include "base/local.h"
+#include "core/store.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
@@ -12,7 +15,6 @@
 #include "live/chart.h"
 #include "live/display.h"
 #include "live/reading.h"
-#include "live/store.h"
 #include "live/tick.h"
 #include "platform/clock/utility.h"
 #include "platform/serial/memory_device.h"
@@ -22,8 +24,6 @@
 #include "platform/ui/table.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
-#include "shell/clock.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../support/test_backend.h"
 

@@ -1,9 +1,9 @@
 // The logger time base: day numbers, cRtc to texts and back in each date order, today's
 // date, and texts of any bytes.
-#include "shell/clock.h"
+#include "base/clock.h"
 
+#include "base/local.h"
 #include "platform/clock/utility.h"
-#include "shell/local.h"
 
 #include <gtest/gtest.h>
 

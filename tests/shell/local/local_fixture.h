@@ -3,10 +3,10 @@
 // just the panels and controls that receive language texts, and helpers to read texts back.
 #pragma once
 
+#include "base/local.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/core.h"
 #include "platform/ui/userint.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../support/test_backend.h"
 

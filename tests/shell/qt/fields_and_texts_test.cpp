@@ -2,13 +2,13 @@
 // is kept however the edit ends (Return, Tab, a click on another control, a click on a
 // dialog's OK), and a language file in UTF-8 or in Latin-1 reads the same on the screen and
 // on paper.
+#include "base/local.h"
 #include "link/logger.h"
 #include "link/setupdialog.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/print.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../platform/print/pdf_tools.h"
 #include "../../support/program_state.h"

@@ -1,10 +1,10 @@
 // The graph print and the window print of the real main window, drawn by the Qt backend
 // offscreen and printed into PDF files; the pages are rendered back to look at.
+#include "base/local.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/print.h"
 #include "shell/callbacks.h"
-#include "shell/local.h"
 #include "shell/vetra.h"
 #include "../../../platform/print/pdf_tools.h"
 

@@ -1,4 +1,4 @@
-#include "live/store.h"
+#include "core/store.h"
 
 // constinit: the store is laid out as zero bytes (no initialiser runs over its 8 MB); its
 // one start value that is not zero is set when the program starts.

@@ -1,10 +1,10 @@
 // Reading record files back: the header's kind digit, the scanning pattern of each kind
 // and layout, and one row per record line into the store.
-#include "records/recordfile.h"
+#include "core/recordfile.h"
 
-#include "live/display.h"
-#include "live/kinds.h"
-#include "live/wind.h"
+#include "core/charttime.h"
+#include "core/kinds.h"
+#include "core/wind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -263,16 +263,4 @@ bool RecordReader::interval(double& seconds) const {
   if (rowsStored < 2 || count <= 1) return false;
   seconds = (lastChartTime - firstChartTime) / (count - 1);
   return true;
-}
-
-uint8_t readRecordHeader(int fileHandle, char* lineBuf, std::size_t capacity) {
-  if (ReadLine(fileHandle, lineBuf, capacity, recordLineMax) < 0 && capacity > 0) lineBuf[0] = '\0';
-  return headerMeterKind(lineBuf);
-}
-
-void readRecordRows(int fileHandle, RecordReader& reader, char* lineBuf, std::size_t capacity) {
-  if (reader.layout == RecordLayout::none) return;
-  while (ReadLine(fileHandle, lineBuf, capacity, recordLineMax) >= 0) {
-    if (!reader.readLine(lineBuf)) break;
-  }
 }

@@ -1,24 +1,15 @@
 // Module Clock: the logger's time base and the date texts of the whole program.
 //
-// cRtc: unsigned 32-bit seconds since 2010-01-01 00:00:00 of the PC's local time (no time
-// zone, no daylight saving); valid from 2010-01-01 to 2100-12-31 23:59:59 (2,871,676,799).
-// Dates are written in the user's order (sLocal.dateFormat, read at every call):
-//   0 MM-DD-YYYY, 1 DD-MM-YYYY, 2 YYYY-MM-DD, any other value as 0.
-// Times are always HH:MM:SS.
+// The arithmetic is core/rtc.h; here dates are written in the user's order
+// (sLocal.dateFormat, read at every call).
 #pragma once
 
 #include "common/fixedstring.h"
+#include "core/rtc.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-namespace dateFormat {
-constexpr uint8_t monthDayYear = 0, dayMonthYear = 1, yearMonthDay = 2;
-}
-
-// Days of the months; row 0 a common year, row 1 a leap year.
-extern const std::array<std::array<uint8_t, 12>, 2> mMonthTab;
 
 // The module's only state: the text dateStr hands out.
 struct ClockModule {
@@ -26,15 +17,6 @@ struct ClockModule {
 };
 extern ClockModule clockModule;
 void resetClock();
-
-// Day number of a date, 2010-01-01 = 1; 0 for a year before 2010. The day is added
-// whatever the month's length; a month above 12 counts the whole year before it. Results
-// beyond the 32-bit range wrap (they are outside the time base anyway).
-int bRtc2Days(int year, int month, int day);
-
-// Splits t into its calendar fields. From 2,871,676,800 (2101-01-01) on: year 2100,
-// month 0, day 0, 00:00:00.
-void cRtc2BRtc(uint32_t t, int& year, int& month, int& day, int& hour, int& minute, int& second);
 
 // The cRtc of a date text and a time text in the user's order. Both texts are split in
 // place at their separators ("-" and ":"; runs count as one, a leading one is skipped), so

@@ -1,10 +1,10 @@
 // Writing record files: header, record lines and trailers, byte for byte as existing
 // files of the meter family look, with CR LF line ends. Numbers are formatted without the
 // C locale's help (to_chars), so a desktop locale with a decimal comma cannot change a file.
-#include "records/recordfile.h"
+#include "core/recordfile.h"
 
-#include "live/kinds.h"
-#include "live/wind.h"
+#include "core/kinds.h"
+#include "core/wind.h"
 
 #include <cerrno>
 #include <charconv>

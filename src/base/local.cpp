@@ -5,14 +5,14 @@
 // text, leaves its target as it was: the start value, an empty buffer, or the resource
 // file's text on the panel. Values longer than a buffer are cut to its capacity, before a
 // UTF-8 letter that does not fit whole.
-#include "shell/local.h"
+#include "base/local.h"
 
+#include "base/handles.h"
 #include "base/uir.h"
 #include "common/utf8.h"
 #include "platform/clock/utility.h"
 #include "platform/fileio/strings.h"
 #include "platform/ui/userint.h"
-#include "shell/vetra.h"
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The reading-line parser: every field letter, signs, decimals, full digit windows,
 // saturation, positions past 255, the model code, and lines of any bytes.
-#include "live/reading.h"
+#include "core/readingline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+// Every reading back to the program-start state.
+void freshReading() { liveReading = LiveReading{}; }
 
 // Parses `line` from storage of exactly its length, so a read past it is caught.
 void parse(const std::string& line) {
@@ -38,7 +41,7 @@ double valueOf(Q q) {
 
 class Parser : public ::testing::Test {
  protected:
-  void SetUp() override { resetLiveReading(); }
+  void SetUp() override { freshReading(); }
 };
 
 struct ValueRow {
@@ -81,7 +84,7 @@ TEST_F(Parser, FieldValues) {
       {"C -", Q::co2, -0.0, 1},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    resetLiveReading();
+    freshReading();
     parse(rows[i].line);
     EXPECT_DOUBLE_EQ(valueOf(rows[i].quantity), rows[i].value) << "row " << i << ": " << rows[i].line;
     EXPECT_EQ(liveReading.meterKind, rows[i].kind) << "row " << i << ": " << rows[i].line;
@@ -106,13 +109,13 @@ TEST_F(Parser, UnitsBesideTheValues) {
       {"W 12\xff", 0, -49},        // byte 255 minus 48, as a signed byte
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    resetLiveReading();
+    freshReading();
     parse(rows[i].line);
     EXPECT_EQ(liveReading.liveTempUnit, rows[i].tempUnit) << "row " << i;
     EXPECT_EQ(liveReading.liveWindUnit, rows[i].windUnit) << "row " << i;
   }
   // A negative wind value leaves the unit as it was.
-  resetLiveReading();
+  freshReading();
   parse("W 12.34");
   parse("W -3.451");
   EXPECT_EQ(liveReading.liveWindUnit, 4);
@@ -129,7 +132,7 @@ TEST_F(Parser, FullDigitWindows) {
       {"W 1.1234567893", Q::wind, 1.12345678, 0, 9},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    resetLiveReading();
+    freshReading();
     parse(rows[i].line);
     EXPECT_NEAR(valueOf(rows[i].quantity), rows[i].value, 1e-9) << "row " << i;
     if (rows[i].quantity == Q::temperature) {
@@ -140,7 +143,7 @@ TEST_F(Parser, FullDigitWindows) {
     }
   }
   // The point after ten integer digits is then read as the fraction's end: no fraction.
-  resetLiveReading();
+  freshReading();
   parse("C 9999999999.99");
   EXPECT_DOUBLE_EQ(liveReading.liveCo2, 999999999.0);
 }
@@ -156,7 +159,7 @@ TEST_F(Parser, SaturatesAtThe32BitBounds) {
       {"V -99999999", Q::voc, -99999999.0, 3},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    resetLiveReading();
+    freshReading();
     parse(rows[i].line);
     EXPECT_DOUBLE_EQ(valueOf(rows[i].quantity), rows[i].value) << "row " << i;
   }
@@ -204,7 +207,7 @@ TEST_F(Parser, OnlyPositionsUpTo255AreScanned) {
   EXPECT_EQ(liveReading.liveTempUnit, '\0');
   EXPECT_EQ(model(), "aaaaaaaaaa");
 
-  resetLiveReading();
+  freshReading();
   parse(std::string(256, 'a') + "T 23.5c R 45.6%");  // every letter past 255: nothing
   EXPECT_EQ(liveReading.liveTemperature, 0.0);
   EXPECT_EQ(liveReading.liveHumidity, 0.0);

@@ -1,22 +1,15 @@
-// Module Clock: conversions between the logger's time base and date and time texts.
-#include "shell/clock.h"
-
-#include "platform/clock/utility.h"
-#include "shell/local.h"
+// Clock arithmetic: the logger's time base, calendar fields, and date and time texts in a
+// given date order.
+#include "core/rtc.h"
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 const std::array<std::array<uint8_t, 12>, 2> mMonthTab{{
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 }};
-
-ClockModule clockModule;
-
-void resetClock() { clockModule = ClockModule{}; }
 
 namespace {
 
@@ -26,11 +19,6 @@ constexpr uint32_t secondsPerDay = 86400;
 bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 // Leap years from year 1 to y, for y >= 1.
 long long leapsUpTo(long long y) { return y / 4 - y / 100 + y / 400; }
-
-uint8_t currentFormat() {
-  const uint8_t f = sLocal.dateFormat;
-  return f == dateFormat::dayMonthYear || f == dateFormat::yearMonthDay ? f : dateFormat::monthDayYear;
-}
 
 // The next field of a text split at `sep`, in place: separators before it are skipped and
 // the one after it is overwritten with NUL; null when no field is left.
@@ -68,6 +56,10 @@ void splitThree(char* text, char sep, int (&fields)[3]) {
 }
 
 }  // namespace
+
+uint8_t dateOrder(uint8_t setting) {
+  return setting == dateFormat::dayMonthYear || setting == dateFormat::yearMonthDay ? setting : dateFormat::monthDayYear;
+}
 
 int bRtc2Days(int year, int month, int day) {
   if (year < firstYear) return 0;
@@ -110,12 +102,12 @@ void cRtc2BRtc(uint32_t t, int& year, int& month, int& day, int& hour, int& minu
   day = 0;
 }
 
-void rtc2CRtc(char* dateText, char* timeText, uint32_t* out) {
+void rtc2CRtcInOrder(uint8_t order, char* dateText, char* timeText, uint32_t* out) {
   int d[3], t[3];
   splitThree(dateText, '-', d);
   splitThree(timeText, ':', t);
   int year, month, day;
-  switch (currentFormat()) {
+  switch (dateOrder(order)) {
     case dateFormat::yearMonthDay: year = d[0]; month = d[1]; day = d[2]; break;
     case dateFormat::dayMonthYear: day = d[0]; month = d[1]; year = d[2]; break;
     default: month = d[0]; day = d[1]; year = d[2]; break;
@@ -127,46 +119,19 @@ void rtc2CRtc(char* dateText, char* timeText, uint32_t* out) {
   if (out) *out = v;
 }
 
-void cRtc2Rtc(uint32_t t, char* dateText, std::size_t dateCapacity, char* timeText,
-              std::size_t timeCapacity) {
+void cRtc2RtcInOrder(uint8_t order, uint32_t t, char* dateText, std::size_t dateCapacity,
+                     char* timeText, std::size_t timeCapacity) {
+  order = dateOrder(order);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   cRtc2BRtc(t, year, month, day, hour, minute, second);
   if (dateText && dateCapacity > 0) {
-    if (currentFormat() == dateFormat::yearMonthDay)
+    if (order == dateFormat::yearMonthDay)
       std::snprintf(dateText, dateCapacity, "%4d-%02d-%02d", year, month, day);
-    else if (currentFormat() == dateFormat::dayMonthYear)
+    else if (order == dateFormat::dayMonthYear)
       std::snprintf(dateText, dateCapacity, "%02d-%02d-%4d", day, month, year);
     else
       std::snprintf(dateText, dateCapacity, "%02d-%02d-%4d", month, day, year);
   }
   if (timeText && timeCapacity > 0)
     std::snprintf(timeText, timeCapacity, "%02d:%02d:%02d", hour, minute, second);
-}
-
-int32_t elapsedTime(uint32_t t) {
-  std::array<char, 16> time{};
-  std::strncpy(time.data(), TimeStr(), time.size() - 1);
-  uint32_t now = 0;
-  rtc2CRtc(dateStr(), time.data(), &now);
-  return static_cast<int32_t>(now - t);
-}
-
-char* dateStr() {
-  // The platform's text is MM-DD-YYYY: 0-1 month, 2 separator, 3-4 day, 5 separator, 6-9 year.
-  std::array<char, 11> p{};
-  std::strncpy(p.data(), DateStr(), 10);
-  auto& s = clockModule.sDate;
-  switch (currentFormat()) {
-    case dateFormat::yearMonthDay:
-      s = {p[6], p[7], p[8], p[9], p[5], p[0], p[1], p[2], p[3], p[4], '\0', '\0'};
-      break;
-    case dateFormat::dayMonthYear:
-      s = {p[3], p[4], p[2], p[0], p[1], p[5], p[6], p[7], p[8], p[9], '\0', '\0'};
-      break;
-    default:
-      std::memcpy(s.data(), p.data(), 10);
-      break;
-  }
-  s[10] = '\0';
-  return s.data();
 }

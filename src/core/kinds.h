@@ -4,8 +4,8 @@
 // numbers.
 #pragma once
 
-#include "live/reading.h"
-#include "live/store.h"
+#include "core/readingline.h"
+#include "core/store.h"
 
 #include <cstdint>
 

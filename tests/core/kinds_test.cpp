@@ -1,6 +1,6 @@
 // The table of meter kinds: each row agrees with itself, so that what the table, the
 // workbook and the record files make of a kind cannot fall apart when a row is edited.
-#include "live/kinds.h"
+#include "core/kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The live Excel row: each sample keeps the header titles current and, once an export of the
 // live store's series has opened a sheet, writes its record into the sheet row of its
 // record number.
-#include "live/excelrow.h"
+#include "exports/excelrow.h"
 
+#include "core/kinds.h"
 #include "exports/excel.h"
-#include "live/kinds.h"
 #include "live/reading.h"
 #include "live/tick.h"
 #include "platform/excel/excelreport.h"

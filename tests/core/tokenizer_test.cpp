@@ -1,5 +1,5 @@
 // The reply tokenizer, the field conversions and the dispatcher, over plain lines.
-#include "link/reply.h"
+#include "core/replyline.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,14 @@
 // record line ends with the MACHINE_SERIAL trailer (the model or model family), the second
 // with Total_Records (the store's write position). Lines end in CR LF.
 //
-// Everything here is plain logic on text, numbers and the store; the callbacks in
-// records.h do the dialogs, files and controls.
+// Everything here is plain logic on text, numbers and the store; records/recordio.h reads
+// a file through it, and the callbacks in records/records.h do the dialogs, files and
+// controls.
 #pragma once
 
 #include "common/fixedstring.h"
-#include "live/store.h"
-#include "platform/fileio/formatio.h"
+#include "common/scan.h"
+#include "core/store.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -104,8 +105,3 @@ struct RecordReader {
   int highestRecordNo = 0;
 };
 
-// Reading an open file (a handle of CVI_OpenFile) through a line buffer of `capacity`
-// bytes (at least 79): the header line's kind digit (208 for a missing header), then the
-// record lines from line 2 until one ends the reading, the file ends or a read fails.
-uint8_t readRecordHeader(int fileHandle, char* lineBuf, std::size_t capacity);
-void readRecordRows(int fileHandle, RecordReader& reader, char* lineBuf, std::size_t capacity);

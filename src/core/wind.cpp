@@ -1,4 +1,4 @@
-#include "live/wind.h"
+#include "core/wind.h"
 
 #include "common/numeric.h"
 

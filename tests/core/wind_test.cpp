@@ -1,6 +1,6 @@
 // Wind-speed units: the conversion of every unit at the listed speeds, the Beaufort bands at
 // their bounds, and unit codes outside the table.
-#include "live/wind.h"
+#include "core/wind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,80 @@
+// The folders of src/ in their order, bottom to top (the comment at the top of
+// CMakeLists.txt): a file includes only headers of its own folder and of folders before it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 9> kOrder{"common", "core",    "platform", "base", "link",
+                                             "live",   "records", "exports",  "shell"};
+
+// The rank of a path's first folder under src/; main.cpp stands above everything.
+int rankOf(const std::string& folder) {
+  const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
+  return it == kOrder.end() ? -1 : static_cast<int>(it - kOrder.begin());
+}
+
+struct Include {
+  std::string file, header;
+};
+
+std::vector<Include> projectIncludes() {
+  const fs::path src = fs::path(VETRA_SOURCE_DIR) / "src";
+  const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
+  std::vector<Include> out;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if (ext != ".cpp" && ext != ".h" && ext != ".c") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, include)) out.push_back({fs::relative(e.path(), src).string(), m[1]});
+  }
+  return out;
+}
+
+std::string firstFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+TEST(Layers, EveryFolderOfTheSourcesHasItsPlace) {
+  for (const auto& e : fs::directory_iterator(fs::path(VETRA_SOURCE_DIR) / "src"))
+    if (e.is_directory()) EXPECT_GE(rankOf(e.path().filename().string()), 0) << e.path() << " is not in the order";
+}
+
+TEST(Layers, NoFileIncludesAFolderAboveItsOwn) {
+  const auto includes = projectIncludes();
+  ASSERT_GT(includes.size(), 100u);
+  for (const auto& i : includes) {
+    if (i.file == "main.cpp") continue;  // the entry point stands on top
+    const int own = rankOf(firstFolder(i.file));
+    const std::string to = firstFolder(i.header);
+    if (i.header.find('/') == std::string::npos) continue;  // a header beside the file
+    const int target = rankOf(to);
+    ASSERT_GE(target, 0) << i.file << " includes " << i.header << ", outside the folders of src/";
+    EXPECT_LE(target, own) << i.file << " includes " << i.header << ", which lies above it";
+  }
+}
+
+TEST(Layers, PlainLogicIncludesNoToolkitOrSystemHeader) {
+  const fs::path src = fs::path(VETRA_SOURCE_DIR) / "src";
+  const std::regex systemInclude(R"(^\s*#\s*include\s+<(Q[A-Za-z]*|qcustomplot\.h|xlsxwriter.*|termios\.h|unistd\.h|fcntl\.h|sys/.*)>)");
+  for (const char* folder : {"common", "core"})
+    for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
+      std::ifstream in(e.path());
+      std::string line;
+      while (std::getline(in, line))
+        EXPECT_FALSE(std::regex_search(line, systemInclude)) << e.path() << ": " << line;
+    }
+}
+
+}  // namespace
