@@ -3,6 +3,8 @@
 // leaves its row dirty here.
 #include "../../support/vetra_fixture.h"
 
+#include "base/hooks.h"
+#include "core/charttime.h"
 #include "exports/excel.h"
 #include "exports/prttable.h"
 #include "shell/programstate.h"
@@ -46,6 +48,13 @@ TEST_F(ProgramState, EveryModuleStartsCleanAfterTheReset) {
       {"clock", [] { clockModule.sDate[0] = '1'; }, [] { return clockModule.sDate[0] == '\0'; }},
       {"panel handles", [] { panels.mainPanel = 5; }, [] { return panels.mainPanel == 0; }},
       {"port settings", [] { com.comPort = 4; }, [] { return com.comPort == 0; }},
+      {"chart time steps", [] { chartTimeSteps.startDay = 40; }, [] { return chartTimeSteps.startDay == 0; }},
+      // The calls up the module order are wired again, never left cleared.
+      {"module hooks", [] { moduleHooks = ModuleHooks{}; },
+       [] {
+         const auto& h = moduleHooks;
+         return h.savePanelPng && h.printLoggerTable && h.showCursorValues && h.liveExcelRow && h.tellWorkbookFailures;
+       }},
   };
   for (const auto& r : rows) r.dirty();
   for (const auto& r : rows) EXPECT_FALSE(r.fresh()) << r.module << ": not dirtied";
