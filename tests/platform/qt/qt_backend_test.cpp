@@ -1,6 +1,7 @@
 // The Qt backend, offscreen: windows built from the core, user actions delivered as events.
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/core.h"
+#include "../../support/qt_application.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ class QtBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vp::resetUserInterface();
+    ASSERT_TRUE(vt::ensureQtApplication());
     auto b = vpqt::makeQtBackend(argc, argv);
     ASSERT_NE(b, nullptr);
     vp::installBackend(std::move(b));
