@@ -333,4 +333,35 @@ TEST_F(QtBackendTest, SignalsEndTheLoopAsQuitDoes) {
   EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
 }
 
+// The end of a test program's run: the backend, its windows and a message still open go
+// while the application object exists, then the application object. Without one no backend
+// is made; a later run makes a new one.
+TEST_F(QtBackendTest, EndOfTheRunTakesTheBackendDownBeforeTheApplicationObject) {
+  DisplayPanel(panel);
+  QPointer<QWidget> window(vpqt::panelWindow(panel));
+  ASSERT_FALSE(window.isNull());
+  ASSERT_GT(ShowMessagePopup("Note", "still open at the end"), 0);
+  QPointer<QMessageBox> message;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) message = b;
+  ASSERT_FALSE(message.isNull());
+
+  vt::qtApplicationEnvironment().TearDown();
+  EXPECT_FALSE(vp::backendInstalled());
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  EXPECT_TRUE(window.isNull()) << "the window is deleted, not left behind";
+  EXPECT_TRUE(message.isNull()) << "the open message is deleted, not left behind";
+  EXPECT_EQ(vpqt::makeQtBackend(argc, argv), nullptr) << "no application object, no backend";
+
+  ASSERT_TRUE(vt::ensureQtApplication());
+  auto again = vpqt::makeQtBackend(argc, argv);
+  ASSERT_NE(again, nullptr);
+  vp::installBackend(std::move(again));
+  const int fresh = LoadPanel(0, "Vetra.UIR", 1);
+  ASSERT_GT(fresh, 0);
+  DisplayPanel(fresh);
+  ASSERT_NE(vpqt::panelWindow(fresh), nullptr);
+  EXPECT_TRUE(vpqt::panelWindow(fresh)->isVisible());
+}
+
 }  // namespace
