@@ -6,6 +6,7 @@
 #include "platform/qt/table_view.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
+#include "application.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,11 @@ const char* kResource = R"json({
   ]
 })json";
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_graph_table";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
+// The program's application object (application.h), made by the first benchmark that draws.
+void app() {
+  if (benchapp::gui()) return;
+  std::fprintf(stderr, "bench: no application object for the Qt views\n");
+  std::abort();
 }
 
 struct Panels {
@@ -399,10 +398,9 @@ int shots(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--shots") return shots(argv[2]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  if (argc == 3 && std::string(argv[1]) == "--shots") {
+    benchapp::Owner owner(argv[0]);
+    return shots(argv[2]);
+  }
+  return benchapp::runBenchmarks(argc, argv);
 }

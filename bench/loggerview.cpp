@@ -14,6 +14,7 @@
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
 #include "shell/vetra.h"
+#include "application.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,13 +30,11 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench_loggerview";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
+// The program's application object (application.h), made by the first benchmark that draws.
+void app() {
+  if (benchapp::gui()) return;
+  std::fprintf(stderr, "bench: no application object for the Qt views\n");
+  std::abort();
 }
 
 // The main panel and the data-table window of the real resource file, and a logger store of
@@ -137,4 +136,4 @@ BENCHMARK(BM_FillLoggerTable)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchapp::runBenchmarks(argc, argv); }

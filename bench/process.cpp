@@ -136,11 +136,17 @@ int runChild(ChildJob job, char* argv0) {
   std::filesystem::current_path(dir);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   vp::setProjectDir(VETRA_SOURCE_DIR "/resources");
-  // As the entry point does (the desktop's serial ports are left out: no port is opened).
-  vp::setBackendFactory(&measuringFactory);
-  RegisterExternalFunctions(vetraCallbacks());
+  int argc = 1;
   char* args[] = {argv0, nullptr};
-  const int rc = vetra::main(1, args);
+  int rc = 0;
+  {
+    // As the entry point does (the desktop's serial ports are left out: no port is opened):
+    // the application object on the stack, the backend going before it.
+    vpqt::Application app(argc, args);
+    vp::setBackendFactory(&measuringFactory);
+    RegisterExternalFunctions(vetraCallbacks());
+    rc = vetra::main(argc, args);
+  }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
   return rc;

@@ -13,6 +13,7 @@
 #include "platform/ui/core.h"
 #include "platform/ui/userint.h"
 #include "shell/callbacks.h"
+#include "application.h"
 
 #include <QApplication>
 
@@ -30,12 +31,13 @@ constexpr int meterPort = 3;
 using vtest::resetModules;
 using vtest::residentKb;
 
-// The desktop backend, offscreen unless a platform is set.
+// The desktop backend, offscreen unless a platform is set, on the application object that
+// main owns (application.h).
 inline std::unique_ptr<vp::Backend> qtBackend() {
   static int argc = 1;
   static char arg0[] = "vetra-bench";
   static char* argv[] = {arg0, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!benchapp::gui()) return nullptr;
   return vpqt::makeQtBackend(argc, argv);
 }
 

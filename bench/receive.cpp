@@ -170,11 +170,7 @@ void report(benchmark::State& state, const Holds& h) {
 // The bare core (nothing drawn, no timer ticks): what holds the loop is the serial path and
 // what the lines do, nothing else.
 bool openTerminalPort(Terminal& term) {
-  static int argc = 1;
-  static char arg0[] = "vetra-bench";
-  static char* argv[] = {arg0, nullptr};
-  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  (void)app;
+  benchapp::core();
   if (!benchprog::startSampling(false) || !term.open()) return false;
   vpqt::installQtSerial();
   if (OpenComConfig(benchprog::meterPort, term.slave.c_str(), 19200, 0, 8, 1, 512, 512) < 0) return false;
@@ -263,4 +259,4 @@ BENCHMARK(BM_HoldIdle)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchapp::runBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include "records/records.h"
 #include "shell/vetra.h"
 #include "../tests/support/program_state.h"
+#include "application.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -159,8 +160,7 @@ void openFileBenchmark(benchmark::State& state, bool qt) {
   vp::resetUserInterface();
   std::unique_ptr<vp::Backend> inner;
   if (qt) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    inner = vpqt::makeQtBackend(argc, argv);
+    if (benchapp::gui()) inner = vpqt::makeQtBackend(argc, argv);
     if (!inner) {
       state.SkipWithError("no Qt backend");
       return;
@@ -196,4 +196,4 @@ BENCHMARK(BM_OpenRecordFileQt)->Arg(static_cast<int>(RecordLayout::tab))->Arg(st
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchapp::runBenchmarks(argc, argv); }

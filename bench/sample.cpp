@@ -83,4 +83,4 @@ BENCHMARK(BM_SampleFullStoreQt)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchapp::runBenchmarks(argc, argv); }

@@ -216,21 +216,6 @@ class QtBackend : public vp::Backend {
       if (w) delete w.data();
   }
 
-  // At process exit the core's backend, a static, goes after Qt's own statics, and deleting
-  // a window or the printer then crashes inside Qt. So exit leaves them to the system: kept
-  // reachable (no leak report), never deleted.
-  void abandonAtExit() {
-    static auto* kept = new std::vector<QObject*>;
-    for (auto& [h, v] : views_)
-      if (v.window) kept->push_back(v.window);
-    views_.clear();
-    for (auto& w : doomed_)
-      if (w) kept->push_back(w.data());
-    doomed_.clear();
-    static auto* keptPrinter = new std::unique_ptr<vp::Printer>;
-    *keptPrinter = std::move(printer_);
-  }
-
   QWidget* window(int panel) {
     ensureBuilt(panel);
     auto it = views_.find(panel);
@@ -938,27 +923,8 @@ Application::~Application() {
   app_.reset();
 }
 
-std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv) {
-  if (!QCoreApplication::instance()) {
-    // No entry point owns one: the application object lives as long as the process (a
-    // later backend, as tests make several, uses the same one). At exit the core's
-    // backend, a static, would go after Qt's own statics, where deleting a window or the
-    // printer crashes inside Qt; so exit leaves them to the system, kept reachable.
-    static Application* processApp = nullptr;
-    auto* made = new Application(argc, argv);
-    if (!*made) {
-      delete made;
-      return nullptr;
-    }
-    processApp = made;  // reachable for the rest of the process
-    (void)processApp;
-    std::atexit([] {  // registered before the backend exists, so run before it goes
-      awaitFontConfigLoad();
-      if (active) active->abandonAtExit();
-    });
-  } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    return nullptr;
-  }
+std::unique_ptr<vp::Backend> makeQtBackend(int& /*argc*/, char** /*argv*/) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends the loop itself
   return withTestHook(std::make_unique<QtBackend>());  // the hook only when a test asks for it
 }

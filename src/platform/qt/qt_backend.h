@@ -13,10 +13,11 @@ class QWidget;
 namespace vpqt {
 
 // The desktop's application object, owned by whoever runs the program: the entry point
-// holds it on its stack, so it goes before Qt's own statics, and takes the backend down
+// holds it on its stack; test programs and benchmarks, which run no entry point of ours,
+// hold one for their whole run. It goes before Qt's own statics and takes the backend down
 // before it. Made only when there is a display to show windows on (false otherwise, said
-// on stderr); the C library's number format stays the C locale's. argc and argv must
-// outlive it.
+// on stderr) and no application object exists yet; the C library's number format stays
+// the C locale's. argc and argv must outlive it.
 class Application {
  public:
   Application(int& argc, char** argv);
@@ -29,10 +30,9 @@ class Application {
   std::unique_ptr<QApplication> app_;
 };
 
-// Makes the desktop backend, on the application object that exists; when none does (tests
-// and benchmarks that run no entry point), with one kept for the rest of the process. Null when no display can be had (no QT_QPA_PLATFORM, DISPLAY or
-// WAYLAND_DISPLAY) or when a non-GUI application object already exists.
-// argc and argv must outlive the backend.
+// Makes the desktop backend on the application object its owner made first (the backend
+// must go before it). Null when there is none, or when it is not a GUI one. argc and argv
+// are the backend factory's; the application object took them already.
 std::unique_ptr<vp::Backend> makeQtBackend(int& argc, char** argv);
 
 // SIGTERM, SIGINT and SIGHUP (the session's end) end the event loop as the program's own

@@ -1,8 +1,8 @@
-// Reading printed PDF files back with poppler's tools (pdftotext, pdfinfo, pdftoppm), and a
-// QApplication for printing offscreen.
+// Reading printed PDF files back with poppler's tools (pdftotext, pdfinfo, pdftoppm), and
+// the application object for printing offscreen.
 #pragma once
 
-#include <QApplication>
+#include "../../support/qt_application.h"
 
 #include <array>
 #include <cstdio>
@@ -12,16 +12,8 @@
 
 namespace pdftest {
 
-inline void ensureApplication() {
-  static QApplication* app = nullptr;  // kept for the whole test program
-  if (QCoreApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char arg0[] = "test";
-  static char* argv[] = {arg0, nullptr};
-  app = new QApplication(argc, argv);
-  (void)app;
-}
+// The test program's own, ended after its last test (support/qt_application.h).
+inline void ensureApplication() { vt::ensureQtApplication(); }
 
 inline std::string run(const std::string& command) {
   std::string out;

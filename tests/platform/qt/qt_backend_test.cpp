@@ -1,6 +1,7 @@
 // The Qt backend, offscreen: windows built from the core, user actions delivered as events.
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/core.h"
+#include "../../support/qt_application.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ class QtBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vp::resetUserInterface();
+    ASSERT_TRUE(vt::ensureQtApplication());
     auto b = vpqt::makeQtBackend(argc, argv);
     ASSERT_NE(b, nullptr);
     vp::installBackend(std::move(b));
@@ -329,6 +331,37 @@ TEST_F(QtBackendTest, SignalsEndTheLoopAsQuitDoes) {
   QTimer::singleShot(0, [] { std::raise(SIGINT); });
   EXPECT_EQ(RunUserInterface(), 0);
   EXPECT_EQ(vpqt::endingSignal(), SIGTERM);
+}
+
+// The end of a test program's run: the backend, its windows and a message still open go
+// while the application object exists, then the application object. Without one no backend
+// is made; a later run makes a new one.
+TEST_F(QtBackendTest, EndOfTheRunTakesTheBackendDownBeforeTheApplicationObject) {
+  DisplayPanel(panel);
+  QPointer<QWidget> window(vpqt::panelWindow(panel));
+  ASSERT_FALSE(window.isNull());
+  ASSERT_GT(ShowMessagePopup("Note", "still open at the end"), 0);
+  QPointer<QMessageBox> message;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) message = b;
+  ASSERT_FALSE(message.isNull());
+
+  vt::qtApplicationEnvironment().TearDown();
+  EXPECT_FALSE(vp::backendInstalled());
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  EXPECT_TRUE(window.isNull()) << "the window is deleted, not left behind";
+  EXPECT_TRUE(message.isNull()) << "the open message is deleted, not left behind";
+  EXPECT_EQ(vpqt::makeQtBackend(argc, argv), nullptr) << "no application object, no backend";
+
+  ASSERT_TRUE(vt::ensureQtApplication());
+  auto again = vpqt::makeQtBackend(argc, argv);
+  ASSERT_NE(again, nullptr);
+  vp::installBackend(std::move(again));
+  const int fresh = LoadPanel(0, "Vetra.UIR", 1);
+  ASSERT_GT(fresh, 0);
+  DisplayPanel(fresh);
+  ASSERT_NE(vpqt::panelWindow(fresh), nullptr);
+  EXPECT_TRUE(vpqt::panelWindow(fresh)->isVisible());
 }
 
 }  // namespace

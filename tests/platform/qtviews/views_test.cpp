@@ -4,6 +4,7 @@
 #include "platform/qt/table_view.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
+#include "../../support/qt_application.h"
 #include "../../support/test_backend.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "views_test";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 struct Event { int control, event, data1; };
 std::vector<Event> events;
@@ -70,7 +62,7 @@ const char* kResource = R"json({
 class Views : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    ASSERT_TRUE(vt::ensureQtApplication());
     events.clear();
     panelKeys.clear();
     vt::installTestBackend();

@@ -12,6 +12,7 @@
 #include "shell/vetra.h"
 #include "../../platform/print/pdf_tools.h"
 #include "../../support/program_state.h"
+#include "../../support/qt_application.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -59,6 +60,7 @@ class QtFields : public ::testing::Test {
     static int argc = 1;
     static char arg0[] = "test";
     static char* argv[] = {arg0, nullptr};
+    ASSERT_TRUE(vt::ensureQtApplication());
     auto backend = vpqt::makeQtBackend(argc, argv);
     ASSERT_NE(backend, nullptr);
     vp::installBackend(std::move(backend));

@@ -6,6 +6,7 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/core.h"
 #include "../png_reader.h"
+#include "../../../support/qt_application.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,7 @@ TEST(PngMainWindow, SavedOffscreenAndReadBack) {
   static char arg0[] = "test";
   static char* argv[] = {arg0, nullptr};
   vp::resetUserInterface();
+  ASSERT_TRUE(vt::ensureQtApplication());
   auto backend = vpqt::makeQtBackend(argc, argv);
   ASSERT_NE(backend, nullptr);
   vp::installBackend(std::move(backend));

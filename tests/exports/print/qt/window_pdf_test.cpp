@@ -7,6 +7,7 @@
 #include "shell/callbacks.h"
 #include "shell/vetra.h"
 #include "../../../platform/print/pdf_tools.h"
+#include "../../../support/qt_application.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,6 +49,7 @@ class WindowPdf : public ::testing::Test {
     static char arg0[] = "test";
     static char* argv[] = {arg0, nullptr};
     vp::resetUserInterface();
+    ASSERT_TRUE(vt::ensureQtApplication());
     auto backend = vpqt::makeQtBackend(argc, argv);
     ASSERT_NE(backend, nullptr);
     vp::installBackend(std::move(backend));
