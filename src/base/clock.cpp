@@ -11,13 +11,6 @@ ClockModule clockModule;
 
 void resetClock() { clockModule = ClockModule{}; }
 
-namespace {
-uint8_t currentFormat() {
-  return dateOrder(sLocal.dateFormat);
-}
-
-}  // namespace
-
 void rtc2CRtc(char* dateText, char* timeText, uint32_t* out) {
   rtc2CRtcInOrder(sLocal.dateFormat, dateText, timeText, out);
 }
@@ -40,7 +33,7 @@ char* dateStr() {
   std::array<char, 11> p{};
   std::strncpy(p.data(), DateStr(), 10);
   auto& s = clockModule.sDate;
-  switch (currentFormat()) {
+  switch (dateOrder(sLocal.dateFormat)) {
     case dateFormat::yearMonthDay:
       s = {p[6], p[7], p[8], p[9], p[5], p[0], p[1], p[2], p[3], p[4], '\0', '\0'};
       break;
