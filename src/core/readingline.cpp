@@ -22,6 +22,10 @@
 // - Quantities: T temperature, R humidity %, C CO2 ppm, W wind m/s, V VOC ppm, X CO ppm,
 //   H HCHO ppm. The line's last field letter decides the meter kind.
 // - Only positions 0 to 255 of a line are scanned; later ones read as NUL.
+// - A line is a reading only when it sets a field: a field letter with at least one digit
+//   in its integer or fraction window. Any other line (blanks, NUL or 0xFF bytes, text, a
+//   letter that names no field) changes nothing, not even the model code, and gives no
+//   sample: it would store the last reading again under a new time.
 // - A line whose first word is a logger reply keyword (> i m d v, core/replyline.h) is a
 //   reply, never a reading: "i ROOM1 41674V1.2" must not set the humidity from its R.
 //
@@ -66,22 +70,47 @@ double truncated(double v) {
   return static_cast<double>(static_cast<int32_t>(v));
 }
 
+// Where the digits of the field at p stand: integer digits [start, intEnd), fraction
+// digits [intEnd + 1, fracEnd).
+struct FieldWindows {
+  bool negative;
+  int start;
+  int intEnd;
+  int fracEnd;
+  int lastExamined;  // the position that ended the fraction digits
+  bool hasDigits() const { return intEnd > start || fracEnd > intEnd + 1; }
+};
+
+FieldWindows windowsOf(const Line& line, int p) {
+  FieldWindows w{};
+  w.negative = line.at(p + 2) == '-';
+  w.start = w.negative ? p + 3 : p + 2;
+  w.intEnd = p + 11;  // the window's last position when every place holds a digit
+  for (int k = w.start; k <= p + 11; ++k)
+    if (!isDigit(line.at(k))) { w.intEnd = k; break; }
+  w.fracEnd = w.intEnd + 10;
+  w.lastExamined = w.intEnd + 10;
+  for (int k = w.intEnd + 1; k <= w.intEnd + 10; ++k)
+    if (!isDigit(line.at(k))) { w.fracEnd = w.lastExamined = k; break; }
+  return w;
+}
+
+// Does the line set any field? Looks only; changes nothing.
+bool setsAField(const Line& line) {
+  for (int p = 0; p < line.length && p <= lastScannedPosition; ++p)
+    if (isFieldLetter(line.at(p)) && windowsOf(line, p).hasDigits()) return true;
+  return false;
+}
+
 // Parses the field whose letter stands at p and stores its value.
 void parseField(const Line& line, int p, LiveReading& r) {
   const unsigned char letter = line.at(p);
-  const bool negative = line.at(p + 2) == '-';
-  const int start = negative ? p + 3 : p + 2;
-
-  int intEnd = p + 11;  // the window's last position when every place holds a digit
-  for (int k = start; k <= p + 11; ++k) {
-    r.digitIndex = static_cast<uint8_t>(k);
-    if (!isDigit(line.at(k))) { intEnd = k; break; }
-  }
-  int fracEnd = intEnd + 10;
-  for (int k = intEnd + 1; k <= intEnd + 10; ++k) {
-    r.digitIndex = static_cast<uint8_t>(k);
-    if (!isDigit(line.at(k))) { fracEnd = k; break; }
-  }
+  const FieldWindows w = windowsOf(line, p);
+  const bool negative = w.negative;
+  const int start = w.start;
+  const int intEnd = w.intEnd;
+  const int fracEnd = w.fracEnd;
+  r.digitIndex = static_cast<uint8_t>(w.lastExamined);
   r.intEnd = static_cast<uint16_t>(intEnd);
   r.fracEnd = static_cast<uint16_t>(fracEnd);
 
@@ -116,10 +145,11 @@ void parseField(const Line& line, int p, LiveReading& r) {
 
 }  // namespace
 
-void parseReadingLine(const char* text, int length) {
-  if (!text || length <= 0) return;
+bool parseReadingLine(const char* text, int length) {
+  if (!text || length <= 0) return false;
   LiveReading& r = liveReading;
   const Line line{reinterpret_cast<const unsigned char*>(text), length};
+  if (!setsAField(line)) return false;
 
   int k = 0;
   for (; k < modelCodeMax && k < length && line.at(k) != ' '; ++k)
@@ -132,4 +162,5 @@ void parseReadingLine(const char* text, int length) {
     if (isFieldLetter(line.at(p))) parseField(line, p, r);
     r.parseInt = r.parseFrac = 0.0;
   }
+  return true;
 }

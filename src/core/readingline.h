@@ -51,4 +51,6 @@ extern LiveReading liveReading;
 // Parses one line (its characters without the carriage return; length 1 to 512) into
 // liveReading: model code, every lettered field, meterKind. Only positions 0 to 255 are
 // scanned; nothing outside text[0, length) is read. Leaves replyReceived alone.
-void parseReadingLine(const char* text, int length);
+// Returns true when the line is a reading: it sets at least one field (a field letter
+// with a digit of its value). A line that sets none changes nothing and gives false.
+bool parseReadingLine(const char* text, int length);

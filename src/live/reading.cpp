@@ -27,11 +27,11 @@ void handleReceivedLine() {
   LiveReading& r = liveReading;
   const int n = std::clamp(r.rxLength, 0, static_cast<int>(rxLineMax));
   r.lineReceived = 1;
-  // Decided before the reply parser splits the buffer in place.
-  if (!isReplyLine(std::string_view(r.rxBuffer.data(), static_cast<std::size_t>(n)))) {
+  // Decided before the reply parser splits the buffer in place. Only a line that sets a
+  // reading makes the next sample; any other keeps the link alive and nothing more.
+  if (!isReplyLine(std::string_view(r.rxBuffer.data(), static_cast<std::size_t>(n))) &&
+      parseReadingLine(r.rxBuffer.data(), n))
     r.replyReceived = 1;
-    parseReadingLine(r.rxBuffer.data(), n);
-  }
   if (pendingCommands.pendingStop == 0) linkProcessReply();
 }
 

@@ -8,10 +8,11 @@
 void resetLiveReading();
 
 // One received line, in rxBuffer (rxLength characters, then a NUL; not empty). A logger
-// reply (its first word a reply keyword) only keeps the link alive: it changes no reading,
-// unit, kind or model code and gives no sample. Any other line is a reading line, parsed
-// into liveReading and flagged for the next sample. Either way the line then goes to the
-// reply parser unless a stop request is pending.
+// reply (its first word a reply keyword), and any line that sets no reading field (junk,
+// blanks, unknown letters), only keeps the link alive: it changes no reading, unit, kind
+// or model code and gives no sample. A reading line is parsed into liveReading and
+// flagged for the next sample. Either way the line then goes to the reply parser unless a
+// stop request is pending.
 void handleReceivedLine();
 
 // The serial receive callback (installed for the carriage-return event and for received

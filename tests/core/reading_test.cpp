@@ -81,7 +81,7 @@ TEST_F(Parser, FieldValues) {
       {"T 23.5.7c", Q::temperature, 23.5, 0},     // fraction ends at the second point
       {"C 007.50", Q::co2, 7.5, 1},
       {"C .5", Q::co2, 0.5, 1},
-      {"C -", Q::co2, -0.0, 1},
+      {"T 1.0c C -", Q::co2, -0.0, 1},            // a letter without digits in a reading
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     freshReading();
@@ -170,32 +170,68 @@ TEST_F(Parser, ModelCode) {
   const Row rows[] = {
       {"ZAN41617 T 23.5c", "ZAN41617"},
       {"ZAN40384K T 1.0c", "ZAN40384K"},
-      {"abcdefghijklmn", "abcdefghij"},   // at most 10
-      {" T 23.5c", ""},                   // a blank first: empty
-      {"> ", ">"},
-      {"i", "i"},
+      {"abcdefghijklmn C 1", "abcdefghij"},  // at most 10
+      {" T 23.5c", ""},                      // a blank first: empty
+      {"> C 1", ">"},
+      {"iC 1", "iC"},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     parse(rows[i].line);
     EXPECT_EQ(model(), rows[i].model) << "row " << i;
     for (std::size_t k = 10; k < liveReading.meterModel.size(); ++k) EXPECT_EQ(liveReading.meterModel[k], '\0');
   }
-  parse("abcdefgh");
-  parse("xy z");
+  parse("abcdefgh C 1");
+  parse("xy C 1");
   EXPECT_EQ(std::string(liveReading.meterModel.data(), 10), std::string("xy\0\0\0\0\0\0\0\0", 10));
 }
 
-TEST_F(Parser, LineWithoutFieldsChangesOnlyTheModel) {
-  parse("ZAN41617 T 23.5c R 45.6% C 800.0");
-  const LiveReading before = liveReading;
-  parse("> prompt only");
-  EXPECT_EQ(model(), ">");
-  EXPECT_EQ(liveReading.meterKind, before.meterKind);
-  EXPECT_EQ(liveReading.liveTemperature, before.liveTemperature);
-  EXPECT_EQ(liveReading.liveHumidity, before.liveHumidity);
-  EXPECT_EQ(liveReading.liveCo2, before.liveCo2);
-  EXPECT_EQ(liveReading.liveTempUnit, before.liveTempUnit);
-  EXPECT_EQ(liveReading.replyReceived, 0);  // the parser leaves the flag to the callback
+bool sameReading(const LiveReading& a, const LiveReading& b) {
+  return std::string(a.meterModel.data()) == b.meterModel.data() && a.meterKind == b.meterKind &&
+         a.liveTemperature == b.liveTemperature && a.liveTempUnit == b.liveTempUnit &&
+         a.liveHumidity == b.liveHumidity && a.liveCo2 == b.liveCo2 && a.liveWindSpeed == b.liveWindSpeed &&
+         a.liveWindSpeedMs == b.liveWindSpeedMs && a.liveWindUnit == b.liveWindUnit && a.liveVoc == b.liveVoc &&
+         a.liveCo == b.liveCo && a.liveHcho == b.liveHcho;
+}
+
+// Only a line that sets a field is a reading; any other line leaves every value, the kind
+// and the model code as the last reading left them, and says so.
+TEST_F(Parser, OnlyLinesThatSetAFieldAreReadings) {
+  struct Row {
+    const char* name;
+    std::string line;
+    bool reading;
+  };
+  const Row rows[] = {
+      {"blanks", std::string(40, ' '), false},
+      {"one blank", " ", false},
+      {"NUL bytes", std::string(12, '\0'), false},
+      {"0xFF bytes", std::string(30, '\xFF'), false},
+      {"tabs and line feeds", "\t\n\t\n", false},
+      {"text", "hello world", false},
+      {"a prompt", "> prompt only", false},
+      {"letters that name no field", "ZAN41617 Q 23.5 Z 1.0 A 7", false},
+      {"field letters lower case", "ZAN41617 t 23.5c r 45.6%", false},
+      {"field letters without digits", "ERROR: TRY AGAIN", false},
+      {"a field letter at the end", "ZAN41617 T", false},
+      {"a field letter past 255", std::string(256, 'a') + "T 23.5c", false},
+      {"a reading", "ZAN41617 T 23.5c R 45.6%", true},
+      {"a reading without a model", "T 1.0c", true},
+      {"fraction digits only", "R .5%", true},
+      {"a zero", "C 0", true},
+      {"a negative value", "T -3.0c", true},
+      {"a field in junk", "\xFF\xFE junk C 812.0ppm \x01", true},
+  };
+  for (const Row& row : rows) {
+    freshReading();
+    parse("ZAN41693 T 23.5c R 45.6% C 812.0ppm");
+    const LiveReading before = liveReading;
+    std::vector<char> exact(row.line.begin(), row.line.end());
+    const bool reading = parseReadingLine(exact.data(), static_cast<int>(exact.size()));
+    EXPECT_EQ(reading, row.reading) << row.name;
+    if (!row.reading) EXPECT_TRUE(sameReading(liveReading, before)) << row.name << ": a value changed";
+    else EXPECT_FALSE(sameReading(liveReading, before)) << row.name << ": nothing was read";
+    EXPECT_EQ(liveReading.replyReceived, 0) << row.name << ": the parser leaves the flag to the callback";
+  }
 }
 
 TEST_F(Parser, OnlyPositionsUpTo255AreScanned) {
@@ -214,9 +250,9 @@ TEST_F(Parser, OnlyPositionsUpTo255AreScanned) {
 }
 
 TEST_F(Parser, NothingForAnEmptyLine) {
-  parse("abc");
-  parseReadingLine("", 0);
-  parseReadingLine(nullptr, 5);
+  parse("abc T 1.0c");
+  EXPECT_FALSE(parseReadingLine("", 0));
+  EXPECT_FALSE(parseReadingLine(nullptr, 5));
   EXPECT_EQ(model(), "abc");
 }
 

@@ -259,13 +259,37 @@ TEST_F(Receive, LoggerRepliesAreNotReadings) {
   EXPECT_EQ(meterState.eId, "ROOM1");  // the reply parser still had them all
   EXPECT_EQ(meterState.eValueRh, 456);
 
-  // Reading lines are read as before, a line with no field letter included.
-  ports->feed(port, "OK\r");
-  EXPECT_EQ(liveReading.replyReceived, 1);
-  EXPECT_STREQ(liveReading.meterModel.data(), "OK");
+  // Reading lines are read as before.
   ports->feed(port, "ZAN41693 T 24.0c R 40.0% C 900.0ppm\r");
   EXPECT_DOUBLE_EQ(liveReading.liveCo2, 900.0);
   EXPECT_EQ(liveReading.meterKind, 1);
+}
+
+// Junk between readings: each line keeps the link alive, none flags a sample or changes
+// the reading; the logger's reply parser still gets every line.
+TEST_F(Receive, LinesThatSetNoReadingGiveNoSample) {
+  ports->feed(port, "ZAN41693 T 23.5c R 45.6% C 812.0ppm\r");
+  const LiveReading before = liveReading;
+  const std::string junk[] = {
+      "hello world", std::string(20, ' '), std::string(8, '\0'), std::string(16, '\xFF'),
+      "ZAN41693 Q 1.0 Z 2.0", "OK", "ERROR",
+  };
+  for (const std::string& line : junk) {
+    liveReading.replyReceived = 0;  // as a sample leaves it
+    liveReading.lineReceived = 0;
+    handed.clear();
+    ports->feed(port, line + "\r");
+    EXPECT_EQ(handed, std::vector<std::string>{line}) << "handed over whole";
+    EXPECT_EQ(liveReading.lineReceived, 1) << line;
+    EXPECT_EQ(liveReading.replyReceived, 0) << line;
+    EXPECT_STREQ(liveReading.meterModel.data(), "ZAN41693") << line;
+    EXPECT_EQ(liveReading.meterKind, before.meterKind) << line;
+    EXPECT_DOUBLE_EQ(liveReading.liveTemperature, before.liveTemperature) << line;
+    EXPECT_DOUBLE_EQ(liveReading.liveCo2, before.liveCo2) << line;
+  }
+  ports->feed(port, "ZAN41693 T 24.0c R 40.0% C 900.0ppm\r");
+  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_DOUBLE_EQ(liveReading.liveCo2, 900.0);
 }
 
 TEST_F(Receive, LongLines) {
@@ -280,7 +304,8 @@ TEST_F(Receive, LongLines) {
   // the next line.
   resetLiveReading();
   ports->feed(port, std::string(600, 'y') + "\r");
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.lineReceived, 1);
+  EXPECT_EQ(handed.back(), std::string(88, 'y'));
   EXPECT_EQ(liveReading.rxLength, 88);
   EXPECT_EQ(liveReading.rxBuffer[static_cast<std::size_t>(liveReading.rxLength)], '\0');
   EXPECT_EQ(GetInQLen(port), 0);

@@ -317,9 +317,13 @@ TEST_F(Tick, WindIsConvertedOncePerSample) {
   EXPECT_EQ(liveStore.recWindUnit[0], 1);
   EXPECT_EQ(mainText(mainCtrl::windDisplay), "35.9KMH");
 
-  // A line without a wind field: the same converted value again, not a second conversion.
+  // A line that sets no field gives no sample; the next wind line is converted once, from
+  // the m/s it carries, not from the value converted before.
   line("OK");
   ASSERT_EQ(liveReading.meterKind, 2);
+  for (int t = 1; t <= 5; ++t) tick();
+  ASSERT_EQ(liveStore.recCount, 1);
+  line("ZAN46000 T 20.0c R 50.0% W 10.01");
   for (int t = 1; t <= 5; ++t) tick();
   ASSERT_EQ(liveStore.recCount, 2);
   EXPECT_DOUBLE_EQ(liveStore.recWindSpeed[1], 35.9);
