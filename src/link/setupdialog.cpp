@@ -13,6 +13,7 @@
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -74,6 +75,52 @@ int32_t tenthsOfWholePart(double v) {
   return static_cast<int32_t>(tenths);
 }
 
+// The longest interval the logging page's fields hold: 18 h 59 min 59 s.
+constexpr int32_t kLongestInterval = (18 * 60 + 59) * 60 + 59;
+
+// The logging page's values that the confirmation takes (interval, sample points, unit,
+// option bits, alarm enables and limits), from the pages given: the open dialog's, or a
+// copy that holds the saved set-up. Raises no request.
+void takeLoggingValues(int lp, int ap, LoggerSetup& s) {
+  s.setSamplePoints = intOf(lp, loggerCtl::samplePoints);
+  s.setSampleRate = intervalSeconds(intOf(lp, loggerCtl::hours), intOf(lp, loggerCtl::minutes),
+                                    intOf(lp, loggerCtl::seconds));
+  s.setUnit = static_cast<char>(intOf(lp, loggerCtl::unit));
+  s.setOptionBits = intOf(ap, alarmCtl::option0) + 2 * intOf(ap, alarmCtl::option1);
+  s.setAlarmEnable = intOf(ap, alarmCtl::enable1) + 2 * intOf(ap, alarmCtl::enable2) +
+                     4 * intOf(ap, alarmCtl::enable3) + 8 * intOf(ap, alarmCtl::enable4);
+  s.setAlarmLimit[0] = tenthsOfWholePart(realOf(ap, alarmCtl::limit1));
+  s.setAlarmLimit[1] = tenthsOfWholePart(realOf(ap, alarmCtl::limit2));
+  s.setAlarmLimit[2] = tenthsOfWholePart(realOf(ap, alarmCtl::limit3));
+  s.setAlarmLimit[3] = tenthsOfWholePart(realOf(ap, alarmCtl::limit4));
+}
+
+// A fresh copy of the dialog shows the values in use, not the resource file's: the
+// interval, the sample points, the alarms and limits as the last confirmation took them
+// (a limit as the whole tenths it became), the start mode chosen last.
+void showLoggingValues(const LoggerSetup& s) {
+  const int lp = panels.loggerPage, ap = panels.alarmPage;
+  const int32_t rate = std::clamp(s.setSampleRate, 0, kLongestInterval);
+  SetCtrlVal(lp, loggerCtl::hours, rate / 3600);
+  SetCtrlVal(lp, loggerCtl::minutes, rate / 60 % 60);
+  SetCtrlVal(lp, loggerCtl::seconds, rate % 60);
+  SetCtrlVal(lp, loggerCtl::samplePoints, s.setSamplePoints);
+  const int enables[] = {alarmCtl::enable1, alarmCtl::enable2, alarmCtl::enable3, alarmCtl::enable4};
+  const int limits[] = {alarmCtl::limit1, alarmCtl::limit2, alarmCtl::limit3, alarmCtl::limit4};
+  for (int i = 0; i < 4; ++i) {
+    SetCtrlVal(ap, enables[i], (s.setAlarmEnable >> i) & 1);
+    SetCtrlVal(ap, limits[i], s.setAlarmLimit[static_cast<std::size_t>(i)] / 10.0);
+  }
+  SetCtrlVal(ap, alarmCtl::option0, s.setOptionBits & 1);
+  SetCtrlVal(ap, alarmCtl::option1, (s.setOptionBits >> 1) & 1);
+  if (s.setStartMode > 0) {  // 0: never chosen, the ring keeps its first item
+    SetCtrlVal(lp, loggerCtl::startMode, static_cast<int>(s.setStartMode));
+    const int dim = s.setStartMode > timedStartModes ? 0 : 1;
+    SetCtrlAttribute(lp, loggerCtl::startDate, attr::dimmed, dim);
+    SetCtrlAttribute(lp, loggerCtl::startTime, attr::dimmed, dim);
+  }
+}
+
 // The sleep switch and the identifier, for the J command.
 void takeIdentifier() {
   loggerSetup.setSleepMode = intOf(panels.clockPage, clockCtl::sleepMode);
@@ -106,6 +153,7 @@ int cSetLoggerCallBack(int, int, int event, void*, int, int) {
 
   localLoggerSetWindow();
   showLoggerUnit();
+  showLoggingValues(loggerSetup);
   DisplayPanel(panel);
 
   SetCtrlVal(panels.loggerPage, loggerCtl::startDate, dateStr());
@@ -117,6 +165,28 @@ int cSetLoggerCallBack(int, int, int event, void*, int, int) {
   // From now on every tick writes the PC's date and time into the clock fields.
   stateFlags.set(stateBit::clockFollowsPc);
   return 0;
+}
+
+bool recallLoggerSetup() {
+  const int panel = LoadPanel(0, uir::resourceFile, panelId);
+  if (panel < 0) return false;
+  int lp = 0, ap = 0;
+  GetPanelHandleFromTabPage(panel, tabControl, alarmPageIndex, &ap);
+  GetPanelHandleFromTabPage(panel, tabControl, loggerPageIndex, &lp);
+  const bool saved = RecallPanelState(panel, uir::stateFile, uir::setupState) >= 0;
+  if (saved) {
+    LoggerSetup taken = loggerSetup;
+    takeLoggingValues(lp, ap, taken);
+    // Only what the fields can hold: a hand-edited file gives no negative or endless interval.
+    taken.setSampleRate = std::clamp(taken.setSampleRate, 0, kLongestInterval);
+    loggerSetup.setSampleRate = taken.setSampleRate;
+    loggerSetup.setSamplePoints = taken.setSamplePoints;
+    loggerSetup.setOptionBits = taken.setOptionBits;
+    loggerSetup.setAlarmEnable = taken.setAlarmEnable;
+    loggerSetup.setAlarmLimit = taken.setAlarmLimit;
+  }
+  DiscardPanel(panel);
+  return saved;
 }
 
 int pSetLoggerCallBack(int panel, int event, void*, int, int) {
@@ -141,13 +211,9 @@ int cOkLogCallBack(int, int, int event, void*, int, int) {
   SetCtrlAttribute(lp, loggerCtl::minutes, attr::incDecArrows, 0);
   SetCtrlAttribute(lp, loggerCtl::hours, attr::incDecArrows, 0);
 
-  s.setSamplePoints = intOf(lp, loggerCtl::samplePoints);
-  s.setSampleRate = intervalSeconds(intOf(lp, loggerCtl::hours), intOf(lp, loggerCtl::minutes),
-                                    intOf(lp, loggerCtl::seconds));
+  takeLoggingValues(lp, ap, s);
   // Only a warning: the interval 0 is stored and applied like any other.
   if (s.setSampleRate == 0) MessagePopup("ERROR MESSAGE", "Rate =  0  second!!");
-  s.setUnit = static_cast<char>(intOf(lp, loggerCtl::unit));
-  s.setOptionBits = intOf(ap, alarmCtl::option0) + 2 * intOf(ap, alarmCtl::option1);
 
   if (s.setStartMode > timedStartModes) {
     textOf(lp, loggerCtl::startDate, s.setStartDateText);
@@ -161,13 +227,6 @@ int cOkLogCallBack(int, int, int event, void*, int, int) {
     s.setStartTime = static_cast<uint32_t>(static_cast<int32_t>(s.setStartMode));
   }
   pendingCommands.pendingSetup = 1;
-
-  s.setAlarmEnable = intOf(ap, alarmCtl::enable1) + 2 * intOf(ap, alarmCtl::enable2) +
-                     4 * intOf(ap, alarmCtl::enable3) + 8 * intOf(ap, alarmCtl::enable4);
-  s.setAlarmLimit[0] = tenthsOfWholePart(realOf(ap, alarmCtl::limit1));
-  s.setAlarmLimit[1] = tenthsOfWholePart(realOf(ap, alarmCtl::limit2));
-  s.setAlarmLimit[2] = tenthsOfWholePart(realOf(ap, alarmCtl::limit3));
-  s.setAlarmLimit[3] = tenthsOfWholePart(realOf(ap, alarmCtl::limit4));
   if (s.setAlarmEnable != 0) pendingCommands.pendingAlarm = 1;
 
   SavePanelState(panels.loggerPanel, uir::stateFile, uir::setupState);

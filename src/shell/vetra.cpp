@@ -10,6 +10,7 @@
 #include "link/loggersetup.h"
 #include "link/loggerview.h"
 #include "link/reply.h"
+#include "link/setupdialog.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
 #include "platform/excel/excelreport.h"
@@ -114,6 +115,8 @@ void appInit() {
   loggerSetup.setSampleRate = 5;
   loggerSetup.setUnit = sLocal.defaultUnit == 1 ? 'I' : 'M';
   meterState.eUnit = loggerSetup.setUnit;
+  // The set-up confirmed last gives the sample interval; with none saved it stays 5 s.
+  recallLoggerSetup();
   pendingCommands.pendingStop = 0;
   pendingCommands.pendingStart = 0;
   loggerStore.loggerReadings = 0;
@@ -146,7 +149,8 @@ int main(int /*argc*/, char* argv[]) {
   // Without the logger block the program has nowhere to put downloaded records.
   if (!loggerStore.allocated()) return -1;
 
-  meterState.eSampleRate = 5;
+  // As the set-up request would have left it: the logger interval is the sampling interval.
+  meterState.eSampleRate = loggerSetup.setSampleRate;
   SetCtrlVal(panels.mainPanel, mainCtrl::dateDisplay, dateStr());
   SetCtrlVal(panels.mainPanel, mainCtrl::timeDisplay, TimeStr());
   SetCtrlAttribute(panels.mainPanel, mainCtrl::startButton, attr::labelText, "Pause");

@@ -29,6 +29,16 @@ class SetupDialogTest : public LoggerUiTest {
     GetCtrlVal(panel, control, buf, sizeof buf);
     return buf;
   }
+  static int intOf(int panel, int control) {
+    int v = -1;
+    GetCtrlVal(panel, control, &v);
+    return v;
+  }
+  static double realOf(int panel, int control) {
+    double v = -1.0;
+    GetCtrlVal(panel, control, &v);
+    return v;
+  }
   static int attribute(int panel, int control, int a) {
     int v = -1;
     GetCtrlAttribute(panel, control, a, &v);
@@ -256,11 +266,126 @@ TEST_F(SetupDialogTest, TheConfirmationSavesState2OfVetraIni) {
   EXPECT_NE(s.find("[State2]"), std::string::npos) << s;
   EXPECT_NE(s.find("page2."), std::string::npos) << s;   // the tab pages' values too
 
-  // Nothing reads it back: the next opening shows the resource file's values.
+  // The next opening shows the interval in use.
   open();
-  int minutes = -1;
-  GetCtrlVal(panels.loggerPage, loggerCtl::minutes, &minutes);
-  EXPECT_EQ(minutes, 0);
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::minutes), 2);
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::seconds), 0);
+}
+
+// A user who set 3 s and reopens the dialog to change the identifier, then presses OK on
+// the logging page, keeps 3 s; the alarms, limits, options, points and start mode set last
+// are shown and kept alike.
+TEST_F(SetupDialogTest, EachOpeningShowsTheValuesInUse) {
+  open();
+  setInterval(0, 0, 3);
+  SetCtrlVal(panels.loggerPage, loggerCtl::samplePoints, 7);
+  SetCtrlVal(panels.alarmPage, alarmCtl::enable2, 1);
+  SetCtrlVal(panels.alarmPage, alarmCtl::enable4, 1);
+  SetCtrlVal(panels.alarmPage, alarmCtl::limit1, 23.7);
+  SetCtrlVal(panels.alarmPage, alarmCtl::limit2, -5.5);
+  SetCtrlVal(panels.alarmPage, alarmCtl::limit3, 99.9);
+  SetCtrlVal(panels.alarmPage, alarmCtl::option1, 1);
+  chooseStartMode(21);
+  confirm();
+  const LoggerSetup set = loggerSetup;
+  ASSERT_EQ(set.setSampleRate, 3);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    open();
+    EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::hours), 0);
+    EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::minutes), 0);
+    EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::seconds), 3);
+    EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::samplePoints), 7);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::enable1), 0);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::enable2), 1);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::enable3), 0);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::enable4), 1);
+    EXPECT_DOUBLE_EQ(realOf(panels.alarmPage, alarmCtl::limit1), 23.0);  // the whole tenths in use
+    EXPECT_DOUBLE_EQ(realOf(panels.alarmPage, alarmCtl::limit2), -5.0);
+    EXPECT_DOUBLE_EQ(realOf(panels.alarmPage, alarmCtl::limit3), 99.0);
+    EXPECT_DOUBLE_EQ(realOf(panels.alarmPage, alarmCtl::limit4), 0.0);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::option0), 0);
+    EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::option1), 1);
+    EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::startMode), 21);
+    EXPECT_EQ(attribute(panels.loggerPage, loggerCtl::startDate, attr::dimmed), 0);
+    // The clock page still shows now and the identifier received last.
+    EXPECT_EQ(text(panels.clockPage, clockCtl::date), "2024-05-17");
+    EXPECT_EQ(text(panels.clockPage, clockCtl::time), "09:30:05");
+    SetCtrlVal(panels.clockPage, clockCtl::identifier, "ROOM9");
+    commit(panels.clockPage, clockCtl::idOk);
+    confirm();
+    EXPECT_EQ(loggerSetup.setSampleRate, 3);
+    EXPECT_EQ(loggerSetup.setSamplePoints, 7);
+    EXPECT_EQ(loggerSetup.setAlarmEnable, set.setAlarmEnable);
+    EXPECT_EQ(loggerSetup.setAlarmLimit, set.setAlarmLimit);
+    EXPECT_EQ(loggerSetup.setOptionBits, set.setOptionBits);
+    EXPECT_EQ(loggerSetup.setStartMode, 21);
+    EXPECT_EQ(loggerSetup.setId, "ROOM9");
+  }
+}
+
+TEST_F(SetupDialogTest, TheFirstOpeningShowsTheStartValues) {
+  open();
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::seconds), 5);
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::samplePoints), 3);
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::startMode), 1);  // none chosen: the first item
+  EXPECT_EQ(attribute(panels.loggerPage, loggerCtl::startDate, attr::dimmed), 1);
+  EXPECT_DOUBLE_EQ(realOf(panels.alarmPage, alarmCtl::limit1), 0.0);
+  EXPECT_EQ(intOf(panels.alarmPage, alarmCtl::enable1), 0);
+}
+
+// Start-up reads the set-up confirmed last: what a restart finds.
+TEST_F(SetupDialogTest, StartUpTakesTheSavedSetUp) {
+  struct Row {
+    const char* name;
+    const char* file;          // Vetra.ini, or null: none
+    bool saved;
+    int32_t rate, points, enables, option;
+    std::array<int32_t, 4> limits;
+  };
+  const Row rows[] = {
+      {"no file", nullptr, false, 5, 3, 0, 0, {0, 0, 0, 0}},
+      {"only the port", "[State1]\ncontrol5 = 7\n", false, 5, 3, 0, 0, {0, 0, 0, 0}},
+      {"3 s", "[State2]\npage2.control3 = 0\npage2.control4 = 0\npage2.control5 = 3\n", true, 3, 3, 0, 0,
+       {0, 0, 0, 0}},
+      {"1 h 2 min 3 s, alarms", "[State1]\ncontrol5 = 7\n[State2]\npage2.control2 = 9\npage2.control3 = 1\n"
+       "page2.control4 = 2\npage2.control5 = 3\npage1.control9 = 1\npage1.control10 = 1\n"
+       "page1.control5 = 23.7\npage1.control6 = -5.5\npage1.control16 = 1\n", true, 3723, 9, 9, 2,
+       {230, 0, 0, -50}},
+      {"a negative interval", "[State2]\npage2.control3 = 0\npage2.control4 = 0\npage2.control5 = -30\n", true,
+       0, 3, 0, 0, {0, 0, 0, 0}},
+      {"an interval past the fields", "[State2]\npage2.control3 = 100000\n", true, 68399, 3, 0, 0, {0, 0, 0, 0}},
+      {"junk values", "[State2]\npage2.control5 = abc\npage2.control2 = \"x\"\n", true, 5, 3, 0, 0,
+       {0, 0, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove("Vetra.ini");
+    if (row.file) std::ofstream("Vetra.ini") << row.file;
+    resetLoggerSetup();
+    pendingCommands = PendingCommands{};
+    EXPECT_EQ(recallLoggerSetup(), row.saved);
+    EXPECT_EQ(loggerSetup.setSampleRate, row.rate);
+    EXPECT_EQ(loggerSetup.setSamplePoints, row.points);
+    EXPECT_EQ(loggerSetup.setAlarmEnable, row.enables);
+    EXPECT_EQ(loggerSetup.setOptionBits, row.option);
+    EXPECT_EQ(loggerSetup.setAlarmLimit, row.limits);
+    EXPECT_EQ(loggerSetup.setUnit, 'M');
+    EXPECT_EQ(loggerSetup.setStartMode, 0);
+    EXPECT_EQ(pendingCommands.pendingSetup + pendingCommands.pendingAlarm, 0) << "no request";
+    EXPECT_EQ(panels.loggerPanel, 0) << "no dialog left open";
+  }
+  // Saved by a confirmation and read back.
+  std::filesystem::remove("Vetra.ini");
+  open();
+  setInterval(0, 0, 3);
+  confirm();
+  resetLoggerSetup();
+  EXPECT_TRUE(recallLoggerSetup());
+  EXPECT_EQ(loggerSetup.setSampleRate, 3);
+  open();
+  EXPECT_EQ(intOf(panels.loggerPage, loggerCtl::seconds), 3);
 }
 
 // ---------------------------------------------------------------------------------------
