@@ -4,8 +4,8 @@
 // the row count and no faster: compare the per-row counters of 1,000, 8,000 and 32,000 rows.
 #include "base/local.h"
 #include "link/logger.h"
-#include "link/loggerview.h"
 #include "link/reply.h"
+#include "logview/loggerview.h"
 #include "platform/qt/graph_view.h"
 #include "platform/qt/table_view.h"
 #include "platform/ui/core.h"

@@ -26,11 +26,12 @@ vetra_library(platform_excel src/platform/excel DEPENDS common platform_clock pl
 
 vetra_library(module_base src/base DEPENDS core platform_ui platform_clock platform_fileio platform_ini)
 vetra_library(module_link src/link DEPENDS module_base core platform_ui platform_clock platform_serial)
-vetra_library(module_live src/live DEPENDS module_link module_base core platform_ui platform_clock platform_serial)
+vetra_library(module_logview src/logview DEPENDS module_link module_base core platform_ui platform_clock)
+vetra_library(module_live src/live DEPENDS module_logview module_link module_base core platform_ui platform_clock platform_serial)
 vetra_library(module_records src/records DEPENDS module_live module_link module_base core platform_ui platform_fileio)
 vetra_library(module_exports src/exports DEPENDS module_records module_live module_link module_base core
   platform_ui platform_clock platform_excel PNG::PNG ZLIB::ZLIB)
-vetra_library(module_shell src/shell DEPENDS module_exports module_records module_live module_link module_base core
+vetra_library(module_shell src/shell DEPENDS module_exports module_records module_live module_logview module_link module_base core
   platform_ui platform_clock platform_serial platform_excel)
 
 # The whole program but the desktop backend.

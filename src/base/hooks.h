@@ -1,5 +1,5 @@
-// The calls that go up the module order (base, link, live, records, exports, shell: each
-// folder includes only those before it). A lower module that must reach a higher one calls
+// The calls that go up the module order (base, link, logview, live, records, exports,
+// shell: each folder includes only those before it). A lower module that must reach a higher one calls
 // through this table; the shell fills it at start-up (connectModules) and with every reset
 // of the program state, so no module runs unwired. A null entry does nothing.
 #pragma once
@@ -9,6 +9,21 @@ struct ModuleHooks {
   void (*savePanelPng)(int panel) = nullptr;
   // The data-table window's Print button: the exports print the logger's record table.
   void (*printLoggerTable)() = nullptr;
+  // The link's logger replies, each called where the handler has stored what it received;
+  // the logger view draws them.
+  // The identity: the id text.
+  void (*loggerIdReceived)() = nullptr;
+  // The device name classified: the chart's axes for the logger's class.
+  void (*loggerDeviceReceived)() = nullptr;
+  // The settings, before the store's room caps the length: the settings line.
+  void (*loggerSettingsReceived)() = nullptr;
+  // The last reading of a download counted: the chart and the table show the store.
+  void (*loggerDownloadComplete)() = nullptr;
+  // A real-time value arrived, before it is stored: the real-time LED.
+  void (*realTimeValueArrived)() = nullptr;
+  // The real-time value stored (stored is false when the store had no room): the displays,
+  // and for a stored value the chart points and the table.
+  void (*realTimeValueStored)(double temperature, double humidity, bool stored) = nullptr;
   // The logger chart drawn: the live chart shows the cursor read-out.
   void (*showCursorValues)() = nullptr;
   // Each live sample: the exports write its row into a followed workbook.

@@ -1,15 +1,15 @@
-// Logger reply handlers and the logger record store.
+// Logger reply handlers and the logger record store. The handlers fill the store and the
+// meter state and draw nothing: each announces what it received through the hooks, at the
+// point where it is shown (the logger view, logview/, draws it).
 #include "link/logger.h"
 
 #include "base/clock.h"
 #include "base/handles.h"
+#include "base/hooks.h"
 #include "base/local.h"
-#include "base/uir.h"
 #include "link/link.h"
-#include "link/loggerview.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
-#include "platform/ui/userint.h"
 
 #include <algorithm>
 #include <array>
@@ -32,8 +32,6 @@ struct ModelClass {
 constexpr std::array<ModelClass, 5> modelClasses{{
     {"41630", 1}, {"41674", 2}, {"26405", 3}, {"25738", 4}, {"25761", 5}}};
 constexpr LoggerClass unknownModelClass = 2;
-
-bool imperial(char unit) { return unit == 'I' || unit == 'F'; }
 
 int32_t addSaturating(int32_t a, int32_t b) {
   int64_t s = int64_t{a} + b;
@@ -95,6 +93,8 @@ bool allocateLoggerStore() {
   return true;
 }
 
+bool imperialUnit(char unit) { return unit == 'I' || unit == 'F'; }
+
 int32_t getLoggerCount() { return loggerStore.loggerCount; }
 
 void checkUnitChar(char) {}
@@ -151,15 +151,13 @@ LoggerClass classifyLogger(std::string_view name) {
 
 void onLoggerId() {
   stateFlags.set(stateBit::idKnown);
-  std::array<char, 40> text{};
-  std::snprintf(text.data(), text.size(), "ID1=%s", meterState.eId.c_str());
-  SetCtrlVal(panels.mainPanel, mainCtrl::idText, text.data());
+  callHook(moduleHooks.loggerIdReceived);
   traceMessage(languageTexts.msg1.c_str());
 }
 
 void onLoggerDevice() {
   classifyLogger(meterState.eDeviceName);
-  setupLoggerChartAxes();
+  callHook(moduleHooks.loggerDeviceReceived);
 }
 
 void onLoggerSettings() {
@@ -170,23 +168,10 @@ void onLoggerSettings() {
   if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
   meterState.eUnit = u;
   checkUnitChar(meterState.eUnit);
-  const char* unitWord = imperial(meterState.eUnit) ? "Imperial(oF)" : "Metric(oC)";
-  const char* channelWord = "";
-  switch (meterState.eSampleSensor) {
-    case 1: channelWord = "(Temperature) "; break;
-    case 2: channelWord = "(Humidity) "; break;
-    case 3: channelWord = "(Temperature + Humidity) "; break;
-    default: break;
-  }
-  std::array<char, 256> line{};
-  std::snprintf(line.data(), line.size(), "%d %s %s, %s = %d sec., %s = %s",
-                static_cast<int>(meterState.eLength), languageTexts.wRecords.c_str(), channelWord,
-                languageTexts.wRate.c_str(), static_cast<int>(meterState.eSampleRate),
-                languageTexts.wUnit.c_str(), unitWord);
+  // Shown as the logger announced them; the store's room caps the length afterwards.
+  callHook(moduleHooks.loggerSettingsReceived);
   if (meterState.eLength > static_cast<int32_t>(loggerLimits::slots))
     meterState.eLength = static_cast<int32_t>(loggerLimits::slots);
-  SetCtrlVal(panels.mainPanel, mainCtrl::settingsText, line.data());
-  traceMessage(channelWord);
 }
 
 void onLoggerRecord() {
@@ -202,7 +187,7 @@ void onLoggerRecord() {
         m.eSampleTime + static_cast<uint32_t>(n) * static_cast<uint32_t>(m.eSampleRate);
   if (first) {
     double t = m.eValue / 10.0 + 0.00001;
-    if (imperial(m.eUnit)) t = 1.8 * t + 32;
+    if (imperialUnit(m.eUnit)) t = 1.8 * t + 32;
     if (fits) s.firstChannel()[static_cast<std::size_t>(n)] = t;
     s.loggerReadings = addSaturating(s.loggerReadings, 1);
   }
@@ -215,7 +200,7 @@ void onLoggerRecord() {
   trace(">>> %4d %s.", static_cast<int>(s.loggerReadings), languageTexts.wRecords.c_str());
 
   if (s.loggerReadings >= m.eLength) {
-    plotLoggerRecords();
+    callHook(moduleHooks.loggerDownloadComplete);
     stateFlags.set(stateBit::downloadDone);
     traceMessage(languageTexts.msg3.c_str());
   }
@@ -224,9 +209,8 @@ void onLoggerRecord() {
 void onLoggerValue() {
   LoggerStore& s = loggerStore;
   MeterState& m = meterState;
-  const int main = panels.mainPanel;
   m.eSampleSensor = 3;
-  SetCtrlVal(main, mainCtrl::realTimeLed, 1);
+  callHook(moduleHooks.realTimeValueArrived);
 
   const uint32_t now = pcNowCRtc();
   const double t = m.eValue / 10.0 + 0.00001;
@@ -240,46 +224,11 @@ void onLoggerValue() {
     s.secondChannel()[slot] = rh;
   }
   s.loggerReadings = addSaturating(s.loggerReadings, 2);
-
-  std::array<char, 32> text{};
-  auto showReadings = [&] {
-    SetCtrlVal(main, mainCtrl::sampleDate, DateStr());
-    SetCtrlVal(main, mainCtrl::sampleTime, TimeStr());
-    std::snprintf(text.data(), text.size(), "%04.1f", t);
-    SetCtrlVal(main, mainCtrl::temperatureDisplay, text.data());
-    std::snprintf(text.data(), text.size(), "%03.1f", rh);
-    SetCtrlVal(main, mainCtrl::humidityDisplay, text.data());
-  };
-  if (!fits) {  // the store is full: show the value, keep the chart and the table as they are
-    showReadings();
-    return;
+  if (fits) {
+    s.loggerCount = n + 1;
+    trace("%4d (Temperature Humidity) %s.", static_cast<int>(s.loggerCount), languageTexts.wRecords.c_str());
   }
-
-  const int32_t c = n + 1;
-  s.loggerCount = c;
-  trace("%4d (Temperature Humidity) %s.", static_cast<int>(c), languageTexts.wRecords.c_str());
-  if (c == 1) DeleteGraphPlot(main, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
-  if (c % 100 == 1) {
-    resetChartView();
-    setChartTimeAxis();
-    checkUnitChar(m.eUnit);
-    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
-    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
-    // An unseen point that stretches the x range to the next hundred.
-    PlotPoint(main, mainCtrl::chart, (c / 100) * 100 + 100, rh, pointStyle::emptyCircle, colour::transparent);
-    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
-    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
-  }
-  showReadings();
-  PlotPoint(main, mainCtrl::chart, c, t, pointStyle::emptyCircle, colour::green);
-  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
-  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
-  PlotPoint(main, mainCtrl::chart, c, rh, pointStyle::emptyCircle, colour::yellow);
-  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
-  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
-
-  loggerView.loggerTableStale = 1;
-  fillLoggerTable();
+  callHook(moduleHooks.realTimeValueStored, t, rh, fits);
 }
 
 const ReplyHandlers& loggerReplyHandlers() {

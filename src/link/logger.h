@@ -1,5 +1,7 @@
 // The logger side of the link: the handlers of the logger's replies, the logger record
 // store, the logger's class from its model number, and the state bits other modules test.
+// The handlers draw nothing; what they received is shown through the hooks (base/hooks.h)
+// by the logger view (logview/loggerview.h).
 //
 // The store is one block of 384,000 bytes, allocated once at start-up and never freed:
 //   bytes 0 .. 127,999        loggerTimes: 32,000 record times (cRtc)
@@ -75,6 +77,9 @@ LoggerClass classifyLogger(std::string_view name);
 // 1 when the first five positions are equal (a position beyond the text reads as NUL).
 int sameModelNumber(std::string_view a, std::string_view b);
 int32_t getLoggerCount();
+// The logger's unit letter for degrees Fahrenheit (upper case, as the settings handler
+// leaves it).
+bool imperialUnit(char unit);
 void checkUnitChar(char unit);  // no effect
 // Zeroes the times and the whole channel space, then both counters.
 void clearLoggerBuffer();

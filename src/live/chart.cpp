@@ -11,9 +11,9 @@
 #include "core/wind.h"
 #include "link/link.h"
 #include "link/logger.h"
-#include "link/loggerview.h"
 #include "live/display.h"
 #include "live/reading.h"
+#include "logview/loggerview.h"
 #include "platform/ui/userint.h"
 
 #include <cstdio>

@@ -6,10 +6,10 @@
 
 #include "exports/excel.h"
 #include "exports/printwindow.h"
-#include "link/loggerview.h"
 #include "link/setupdialog.h"
 #include "live/chart.h"
 #include "live/tick.h"
+#include "logview/loggerview.h"
 #include "platform/ui/userint.h"
 #include "records/records.h"
 

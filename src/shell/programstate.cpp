@@ -14,12 +14,12 @@
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
-#include "link/loggerview.h"
 #include "link/reply.h"
 #include "live/chart.h"
 #include "live/display.h"
 #include "live/reading.h"
 #include "live/tick.h"
+#include "logview/loggerview.h"
 #include "records/records.h"
 #include "shell/vetra.h"
 
@@ -27,6 +27,12 @@ void connectModules() {
   moduleHooks = ModuleHooks{};
   moduleHooks.savePanelPng = savePanelPng;
   moduleHooks.printLoggerTable = reportAll;
+  moduleHooks.loggerIdReceived = showLoggerId;
+  moduleHooks.loggerDeviceReceived = setupLoggerChartAxes;
+  moduleHooks.loggerSettingsReceived = showLoggerSettings;
+  moduleHooks.loggerDownloadComplete = plotLoggerRecords;
+  moduleHooks.realTimeValueArrived = lightRealTimeLed;
+  moduleHooks.realTimeValueStored = showRealTimeValue;
   moduleHooks.showCursorValues = showCursorValues;
   moduleHooks.liveExcelRow = liveExcelRow;
   moduleHooks.tellWorkbookFailures = tellWorkbookFailures;
@@ -47,6 +53,7 @@ void resetProgramState() {
   resetReply();
   resetLogger();
   resetLoggerSetup();
+  // logview
   resetLoggerView();
   // records
   resetRecordFiles();

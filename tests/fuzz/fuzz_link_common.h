@@ -9,9 +9,9 @@
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
-#include "link/loggerview.h"
 #include "link/reply.h"
 #include "live/reading.h"
+#include "logview/loggerview.h"
 #include "platform/ui/graph.h"
 
 #include <cstdlib>

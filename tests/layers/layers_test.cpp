@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<const char*, 9> kOrder{"common", "core",    "platform", "base", "link",
-                                             "live",   "records", "exports",  "shell"};
+constexpr std::array<const char*, 10> kOrder{"common",  "core",    "platform", "base",  "link",
+                                              "logview", "live",    "records",  "exports", "shell"};
 
 // The rank of a path's first folder under src/; main.cpp stands above everything.
 int rankOf(const std::string& folder) {
@@ -63,6 +63,21 @@ TEST(Layers, NoFileIncludesAFolderAboveItsOwn) {
     ASSERT_GE(target, 0) << i.file << " includes " << i.header << ", outside the folders of src/";
     EXPECT_LE(target, own) << i.file << " includes " << i.header << ", which lies above it";
   }
+}
+
+// The link's protocol files fill the logger store and the meter state and draw nothing:
+// no header of the panels and controls, no control numbers. What they received is shown
+// from above, through the hooks.
+TEST(Layers, TheLinksProtocolFilesIncludeNoUiHeader) {
+  const std::regex protocolFile(R"(^(link|reply|logger)\.(h|cpp)$)");
+  const std::regex uiHeader(R"(^(platform/ui/|platform/qt/|base/uir\.h$))");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(VETRA_SOURCE_DIR) / "src" / "link"))
+    if (std::regex_match(e.path().filename().string(), protocolFile)) ++files;
+  EXPECT_EQ(files, 6) << "the protocol files were not all found";
+  for (const auto& i : projectIncludes())
+    if (firstFolder(i.file) == "link" && std::regex_match(fs::path(i.file).filename().string(), protocolFile))
+      EXPECT_FALSE(std::regex_search(i.header, uiHeader)) << i.file << " includes " << i.header;
 }
 
 TEST(Layers, PlainLogicIncludesNoToolkitOrSystemHeader) {

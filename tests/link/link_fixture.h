@@ -1,13 +1,14 @@
 // Shared set-up of the link tests: every module state of the link back to its start, the
-// logger block allocated, and a small main panel with the controls the handlers write.
+// logger block allocated, and a small main panel with the controls the logger view writes
+// for the handlers.
 #pragma once
 
 #include "base/local.h"
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/loggersetup.h"
-#include "link/loggerview.h"
 #include "link/reply.h"
+#include "logview/loggerview.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/userint.h"
 #include "shell/vetra.h"

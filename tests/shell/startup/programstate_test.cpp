@@ -53,7 +53,9 @@ TEST_F(ProgramState, EveryModuleStartsCleanAfterTheReset) {
       {"module hooks", [] { moduleHooks = ModuleHooks{}; },
        [] {
          const auto& h = moduleHooks;
-         return h.savePanelPng && h.printLoggerTable && h.showCursorValues && h.liveExcelRow && h.tellWorkbookFailures;
+         return h.savePanelPng && h.printLoggerTable && h.loggerIdReceived && h.loggerDeviceReceived &&
+                h.loggerSettingsReceived && h.loggerDownloadComplete && h.realTimeValueArrived &&
+                h.realTimeValueStored && h.showCursorValues && h.liveExcelRow && h.tellWorkbookFailures;
        }},
   };
   for (const auto& r : rows) r.dirty();

@@ -1,6 +1,9 @@
 // The logger chart and the data-table window: the logger store drawn on the main panel's
 // graph (control 10, shared with the live display) and listed in the data-table window
 // (panel 6, table control 2, shared with the live display and the record-file reader).
+// Also the main panel's controls that show the logger's replies (the id text, the settings
+// line, the real-time LED and displays): the link's handlers store, this view draws, called
+// through the hooks (base/hooks.h) that the shell points here.
 //
 // Chart: the first channel is one curve on the bottom x axis and the left y axis, whose
 // offset is the chart time of slot 0 and whose gain is the logger's sample interval, so
@@ -53,6 +56,15 @@ void setChartTimeAxis();
 void plotLoggerRecords();
 void plotLoggerHumidity();
 void setupLoggerChartAxes();
+
+// The logger's replies shown (the link's hooks).
+void showLoggerId();           // the id text
+void showLoggerSettings();     // the settings line
+void lightRealTimeLed();       // a real-time value arrived
+// A real-time value: the date, time and both readings; when it was stored, also its two
+// chart points (the graph cleared at the first, the axes stretched every hundred) and the
+// table refilled.
+void showRealTimeValue(double temperature, double humidity, bool stored);
 
 // Data table.
 void setupLoggerTableColumns();

@@ -1,5 +1,5 @@
 // The logger chart, the data-table window and the End button, through the real panels.
-#include "ui_fixture.h"
+#include "../link/ui/ui_fixture.h"
 
 #include <cmath>
 

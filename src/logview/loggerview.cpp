@@ -1,5 +1,5 @@
 // The logger chart and the data-table window.
-#include "link/loggerview.h"
+#include "logview/loggerview.h"
 
 #include "base/clock.h"
 #include "base/handles.h"
@@ -11,10 +11,13 @@
 #include "link/link.h"
 #include "link/logger.h"
 #include "link/reply.h"
+#include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdio>
 
 LoggerView loggerView;
 LoggerTableColumns loggerTableColumns;
@@ -182,6 +185,76 @@ void setupLoggerChartAxes() {
     default:
       break;
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The logger's replies.
+
+void showLoggerId() {
+  std::array<char, 40> text{};
+  std::snprintf(text.data(), text.size(), "ID1=%s", meterState.eId.c_str());
+  SetCtrlVal(panels.mainPanel, mainCtrl::idText, text.data());
+}
+
+void showLoggerSettings() {
+  const char* unitWord = imperialUnit(meterState.eUnit) ? "Imperial(oF)" : "Metric(oC)";
+  const char* channelWord = "";
+  switch (meterState.eSampleSensor) {
+    case 1: channelWord = "(Temperature) "; break;
+    case 2: channelWord = "(Humidity) "; break;
+    case 3: channelWord = "(Temperature + Humidity) "; break;
+    default: break;
+  }
+  std::array<char, 256> line{};
+  std::snprintf(line.data(), line.size(), "%d %s %s, %s = %d sec., %s = %s",
+                static_cast<int>(meterState.eLength), languageTexts.wRecords.c_str(), channelWord,
+                languageTexts.wRate.c_str(), static_cast<int>(meterState.eSampleRate),
+                languageTexts.wUnit.c_str(), unitWord);
+  SetCtrlVal(panels.mainPanel, mainCtrl::settingsText, line.data());
+  traceMessage(channelWord);
+}
+
+void lightRealTimeLed() { SetCtrlVal(panels.mainPanel, mainCtrl::realTimeLed, 1); }
+
+void showRealTimeValue(double t, double rh, bool stored) {
+  const int main = panels.mainPanel;
+  std::array<char, 32> text{};
+  auto showReadings = [&] {
+    SetCtrlVal(main, mainCtrl::sampleDate, DateStr());
+    SetCtrlVal(main, mainCtrl::sampleTime, TimeStr());
+    std::snprintf(text.data(), text.size(), "%04.1f", t);
+    SetCtrlVal(main, mainCtrl::temperatureDisplay, text.data());
+    std::snprintf(text.data(), text.size(), "%03.1f", rh);
+    SetCtrlVal(main, mainCtrl::humidityDisplay, text.data());
+  };
+  if (!stored) {  // the store is full: show the value, keep the chart and the table as they are
+    showReadings();
+    return;
+  }
+
+  const int32_t c = loggerStore.loggerCount;  // the value's record number, from 1
+  if (c == 1) DeleteGraphPlot(main, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
+  if (c % 100 == 1) {
+    resetChartView();
+    setChartTimeAxis();
+    checkUnitChar(meterState.eUnit);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
+    // An unseen point that stretches the x range to the next hundred.
+    PlotPoint(main, mainCtrl::chart, (c / 100) * 100 + 100, rh, pointStyle::emptyCircle, colour::transparent);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
+    SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
+  }
+  showReadings();
+  PlotPoint(main, mainCtrl::chart, c, t, pointStyle::emptyCircle, colour::green);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::top);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::right);
+  PlotPoint(main, mainCtrl::chart, c, rh, pointStyle::emptyCircle, colour::yellow);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeXAxis, axis::bottom);
+  SetCtrlAttribute(main, mainCtrl::chart, attr::activeYAxis, axis::left);
+
+  loggerView.loggerTableStale = 1;
+  fillLoggerTable();
 }
 
 // ---------------------------------------------------------------------------------------
