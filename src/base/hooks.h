@@ -17,8 +17,13 @@ struct ModuleHooks {
   void (*loggerDeviceReceived)() = nullptr;
   // The settings, before the store's room caps the length: the settings line.
   void (*loggerSettingsReceived)() = nullptr;
-  // The last reading of a download counted: the chart and the table show the store.
+  // The last reading of a download counted (or records outside a download followed by
+  // 5 s of silence): the chart and the table show the store, and the user hears of
+  // records the store had no room for.
   void (*loggerDownloadComplete)() = nullptr;
+  // A download short of its length heard nothing for 5 s: the chart and the table show the
+  // records received, and the user is told where it stopped.
+  void (*loggerDownloadStopped)() = nullptr;
   // A real-time value arrived, before it is stored: the real-time LED.
   void (*realTimeValueArrived)() = nullptr;
   // The real-time value stored (stored is false when the store had no room): the displays,

@@ -80,8 +80,9 @@ std::string headerText() {
   const std::string time = TimeStr();
   if (!meterState.eId.empty()) {
     const char unit = meterState.eUnit != '\0' ? meterState.eUnit : ' ';  // a NUL would end the text
+    // Records, not the logger's channel values: the records the store holds.
     return format(" ID=%s Rate=%d sec. Unit=%c\tTotal=%d Records\t\tDate:%s Time:%s\n\n", meterState.eId.c_str(),
-                  static_cast<int>(meterState.eSampleRate), unit, static_cast<int>(meterState.eLength), date.c_str(),
+                  static_cast<int>(meterState.eSampleRate), unit, static_cast<int>(storedRecords()), date.c_str(),
                   time.c_str());
   }
   return format(" File: %s;\t\tDate:%s Time:%s\n\n", recordFiles.filePath.c_str(), date.c_str(), time.c_str());
@@ -111,13 +112,22 @@ RecordRange parseRecordRange(const char* answer, int32_t count) {
 }
 
 void reportAll() {
+  // A report without records is no report: nothing goes to the printer.
+  const int32_t count = storedRecords();
+  if (count == 0) {
+    MessagePopup(languageTexts.msg12.c_str(), noRecordsText);
+    return;
+  }
   std::array<char, rangeAnswerLength + 1> answer{};
   // A cancelled prompt prints nothing (its empty answer would otherwise mean "all").
   if (PromptPopup(languageTexts.msg12.c_str(), languageTexts.msg14.c_str(), answer.data(), rangeAnswerLength) != 1)
     return;
   answer.back() = '\0';
-  const int32_t count = storedRecords();
   const RecordRange range = parseRecordRange(answer.data(), count);
+  if (range.first > range.last) {
+    MessagePopup(languageTexts.msg12.c_str(), noRecordsInRangeText);
+    return;
+  }
 
   int printers = 0;
   if (int r = GetPrintAttribute(printAttr::printerCount, &printers); r < 0) {
@@ -134,21 +144,25 @@ void reportAll() {
     printFailed(r);
     return;
   }
-  const bool temperatureOnly = meterState.eDeviceId == 1;
+  // Only the channels the records carry: no humidity column for a temperature-only logger
+  // or records, a blank temperature for humidity-only records.
+  const bool withTemperature = storeHasTemperature();
+  const int32_t humidityRecords = meterState.eDeviceId == 1 ? 0 : storedHumidityRecords();
+  const bool temperatureOnly = humidityRecords == 0;
   PrintTextBuffer(temperatureOnly ? title1 : title3, "");
   PrintTextBuffer(temperatureOnly ? title2 : title4, "");
 
   for (int32_t i = range.first - 1; i < range.last; ++i) {
     const auto slot = static_cast<std::size_t>(i);
     cRtc2Rtc(loggerStore.loggerTimes[slot], prtTable.printDateText, prtTable.printTimeText);
-    // The second channel has no room from slot 16,000 on: those lines carry the temperature.
+    const std::string temperature = withTemperature ? format("%5.1f", loggerStore.loggerTemperatures[slot]) : "     ";
+    // The second channel has no room from record 16,001 on: those lines carry the temperature.
     const std::string line =
-        temperatureOnly || slot >= loggerLimits::secondChannelSlots
-            ? format("%5d\t%10s\t%8s\t%5.1f\n", i + 1, prtTable.printDateText.c_str(), prtTable.printTimeText.c_str(),
-                     loggerStore.loggerTemperatures[slot])
-            : format("%5d\t%10s\t%8s\t%5.1f\t%5.1f\n", i + 1, prtTable.printDateText.c_str(),
-                     prtTable.printTimeText.c_str(), loggerStore.loggerTemperatures[slot],
-                     loggerStore.loggerHumidities[slot]);
+        i >= humidityRecords
+            ? format("%5d\t%10s\t%8s\t%s\n", i + 1, prtTable.printDateText.c_str(), prtTable.printTimeText.c_str(),
+                     temperature.c_str())
+            : format("%5d\t%10s\t%8s\t%s\t%5.1f\n", i + 1, prtTable.printDateText.c_str(),
+                     prtTable.printTimeText.c_str(), temperature.c_str(), loggerStore.loggerHumidities[slot]);
     if (int r = PrintTextBuffer(line.c_str(), ""); r < 0) {
       printFailed(r);
       return;

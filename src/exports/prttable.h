@@ -2,18 +2,23 @@
 // a header line with the logger's identity and settings (or the last file's path), two
 // lines of column titles, and one line per record of the range the user types
 // ("" or 0: all; "a-b": a to b; "a" or "a<any other character>b": record a alone), as one
-// print document, then tells the user it is done.
+// print document, then tells the user it is done. With no logger records (or none in the
+// range) it prints nothing and says so.
 #pragma once
 
 #include "common/fixedstring.h"
 
 #include <cstdint>
 
-// Column titles: temperature-only loggers (class 1), then every other class.
+// Column titles: without humidity (class 1, or records that carry no humidity), then with.
 inline constexpr const char* title1 = " INDEX\t   DATE\t\t  TIME\t\tTEMP.\n";
 inline constexpr const char* title2 = " =====\t==========\t========\t=====\n";
 inline constexpr const char* title3 = " INDEX\t   DATE\t\t  TIME\t\tTEMP.\t RH%\n";
 inline constexpr const char* title4 = " =====\t==========\t========\t=====\t=====\n";
+
+// Told instead of printing: no logger records, or none in the range asked for.
+inline constexpr const char* noRecordsText = "There are no logger records to print.";
+inline constexpr const char* noRecordsInRangeText = "There are no logger records in that range to print.";
 
 // The longest range answer the prompt takes.
 constexpr int rangeAnswerLength = 20;

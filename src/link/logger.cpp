@@ -21,6 +21,7 @@
 
 LoggerStore loggerStore;
 StateFlags stateFlags;
+LoggerDownload loggerDownload;
 
 namespace {
 
@@ -52,6 +53,23 @@ void trace(const char* format, Args... args) {
   std::array<char, 128> text{};
   std::snprintf(text.data(), text.size(), format, args...);
   traceMessage(text.data());
+}
+
+// A reply came: the silence starts again.
+void heardLogger() { loggerDownload.silentTicks = 0; }
+
+// The download ends, complete or stopped; the view draws the store and tells.
+void endDownload(bool complete) {
+  LoggerDownload& d = loggerDownload;
+  d.receiving = 0;
+  d.undrawn = 0;
+  if (complete) {
+    callHook(moduleHooks.loggerDownloadComplete);
+    stateFlags.set(stateBit::downloadDone);
+    traceMessage(languageTexts.msg3.c_str());
+  } else {
+    callHook(moduleHooks.loggerDownloadStopped);
+  }
 }
 
 // The PC's present date and time as cRtc.
@@ -109,6 +127,39 @@ void clearLoggerBuffer() {
 void resetLogger() {
   clearLoggerBuffer();
   stateFlags = StateFlags{};
+  loggerDownload = LoggerDownload{};
+}
+
+int channelsOf(int32_t sensorMask) {
+  return ((sensorMask & sensorBit::temperature) != 0 ? 1 : 0) + ((sensorMask & sensorBit::humidity) != 0 ? 1 : 0);
+}
+
+int32_t recordsOfLength(int32_t length, int32_t sensorMask) {
+  const int channels = channelsOf(sensorMask);
+  return channels > 1 ? length / channels : length;
+}
+
+int32_t announcedRecords() { return recordsOfLength(loggerDownload.announced, meterState.eSampleSensor); }
+
+bool storeHasTemperature() { return (meterState.eSampleSensor & sensorBit::temperature) != 0; }
+
+int32_t storedHumidityRecords() {
+  if ((meterState.eSampleSensor & sensorBit::humidity) == 0 || !loggerStore.allocated()) return 0;
+  return std::clamp<int32_t>(loggerStore.loggerCount, 0, static_cast<int32_t>(loggerLimits::secondChannelSlots));
+}
+
+void watchLoggerDownload() {
+  LoggerDownload& d = loggerDownload;
+  if (!d.receiving && !d.undrawn) return;
+  if (d.silentTicks < downloadSilenceTicks) ++d.silentTicks;
+  if (d.silentTicks < downloadSilenceTicks) return;
+  // Records outside a download: the store is drawn, nothing was announced that is missing.
+  endDownload(!d.receiving);
+}
+
+void endLoggerDownload() {
+  loggerDownload.receiving = 0;
+  loggerDownload.undrawn = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -150,6 +201,7 @@ LoggerClass classifyLogger(std::string_view name) {
 // Handlers.
 
 void onLoggerId() {
+  heardLogger();
   stateFlags.set(stateBit::idKnown);
   callHook(moduleHooks.loggerIdReceived);
   traceMessage(languageTexts.msg1.c_str());
@@ -170,6 +222,12 @@ void onLoggerSettings() {
   checkUnitChar(meterState.eUnit);
   // Shown as the logger announced them; the store's room caps the length afterwards.
   callHook(moduleHooks.loggerSettingsReceived);
+  LoggerDownload& d = loggerDownload;
+  heardLogger();
+  d.receiving = 1;
+  d.announced = meterState.eLength;
+  d.records = 0;
+  d.undrawn = 0;
   if (meterState.eLength > static_cast<int32_t>(loggerLimits::slots))
     meterState.eLength = static_cast<int32_t>(loggerLimits::slots);
 }
@@ -199,16 +257,19 @@ void onLoggerRecord() {
   if (fits) s.loggerCount = n + 1;
   trace(">>> %4d %s.", static_cast<int>(s.loggerReadings), languageTexts.wRecords.c_str());
 
-  if (s.loggerReadings >= m.eLength) {
-    callHook(moduleHooks.loggerDownloadComplete);
-    stateFlags.set(stateBit::downloadDone);
-    traceMessage(languageTexts.msg3.c_str());
-  }
+  // Drawn once, when the download ends: at its last announced reading here, or by the
+  // silence watch.
+  LoggerDownload& d = loggerDownload;
+  heardLogger();
+  d.records = addSaturating(d.records, 1);
+  if (fits) d.undrawn = 1;
+  if (d.receiving && d.announced > 0 && s.loggerReadings >= d.announced) endDownload(true);
 }
 
 void onLoggerValue() {
   LoggerStore& s = loggerStore;
   MeterState& m = meterState;
+  heardLogger();
   m.eSampleSensor = 3;
   callHook(moduleHooks.realTimeValueArrived);
 

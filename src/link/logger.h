@@ -11,6 +11,13 @@
 //                             (k < 16,000) is double 16,000 + k, named loggerHumidities.
 // A record that finds no room (slot 32,000; slot 16,000 for one with the second channel)
 // is not stored; its readings still count, so a download still completes.
+//
+// A download: a settings reply announces its length in channel values and empties the
+// store; it ends when that many have come (complete), or when no reply has come for 5 s
+// while it is short (stopped; also the end of one whose length was not said). The store is
+// drawn once, when it ends: records past the store's room cost only the reading of their
+// line. Records that come outside a download (none announced, or past its end) are drawn
+// once the replies have been silent for 5 s.
 #pragma once
 
 #include <cstddef>
@@ -84,5 +91,39 @@ void checkUnitChar(char unit);  // no effect
 // Zeroes the times and the whole channel space, then both counters.
 void clearLoggerBuffer();
 
-// Tests: counters and state bits to 0, the block (when allocated) zeroed.
+// Tests: counters and state bits to 0, the block (when allocated) zeroed, no download.
 void resetLogger();
+
+struct LoggerDownload {
+  uint8_t receiving = 0;     // 1 from a settings reply until its download ends
+  int32_t announced = 0;     // channel values the settings reply announced, uncapped (<= 0: not said)
+  int32_t records = 0;       // record replies since the settings reply, stored or not
+  uint8_t undrawn = 0;       // records stored since the store was last drawn
+  int32_t silentTicks = 0;   // ticks since the last reply
+};
+extern LoggerDownload loggerDownload;
+
+// The tick that finds the replies silent for 5 s: the first tick after a reply may come at
+// once, so the sixth is the first that is surely 5 s later.
+constexpr int32_t downloadSilenceTicks = 6;
+
+// Channels of a sensor mask (bit value 1 temperature, 2 humidity; other bits name none).
+int channelsOf(int32_t sensorMask);
+// A length in channel values as records: divided by the channels of the sensor mask (as
+// it stands when the mask names none).
+int32_t recordsOfLength(int32_t length, int32_t sensorMask);
+// Records the logger said it holds: the announced length as records (<= 0: not said).
+int32_t announcedRecords();
+
+// Each tick: counts the silence of the replies; at the 5 s mark it ends a download short
+// of its length (hook loggerDownloadStopped) and draws records that came outside one
+// (hook loggerDownloadComplete).
+void watchLoggerDownload();
+// The user stopped the download (End): it ends here, without a word, and draws nothing
+// itself (End draws the store).
+void endLoggerDownload();
+
+// What the store holds values of: the channels of the sensor mask of its records (a
+// real-time value carries both). The second channel has room for 16,000 records only.
+bool storeHasTemperature();
+int32_t storedHumidityRecords();

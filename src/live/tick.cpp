@@ -136,6 +136,7 @@ int timeTickCallBack(int, int, int event, void*, int, int) {
     if (pc.pendingStart || pc.pendingStop || pc.pendingId || pc.pendingClock || pc.pendingAlarm ||
         pc.pendingSetup)
       linkEventHandler('k');
+    watchLoggerDownload();
     callHook(moduleHooks.tellWorkbookFailures);
   }
   ++liveSample.tickEventCount;

@@ -39,6 +39,7 @@ constexpr int kCurvePoint = pointStyle::emptyCircle;
 constexpr int kTemperatureColour = 0x00FF00, kTemperatureLabel = 0x008000;
 constexpr int kHumidityColour = 0xFFFF00, kHumidityLabel = 0x808000;
 constexpr const char* kLabelFont = "NIDialog";
+constexpr const char* kDownloadTitle = "Logger download";
 
 // 1900-01-01 to 2010-01-01 in seconds: a cRtc plus this is a chart time.
 constexpr uint32_t kChartTimeOfCRtcZero = 3471292800u;
@@ -205,13 +206,39 @@ void showLoggerSettings() {
     case 3: channelWord = "(Temperature + Humidity) "; break;
     default: break;
   }
+  // The length counts channel values; the line counts records.
+  const int32_t records = recordsOfLength(meterState.eLength, meterState.eSampleSensor);
   std::array<char, 256> line{};
   std::snprintf(line.data(), line.size(), "%d %s %s, %s = %d sec., %s = %s",
-                static_cast<int>(meterState.eLength), languageTexts.wRecords.c_str(), channelWord,
+                static_cast<int>(records), languageTexts.wRecords.c_str(), channelWord,
                 languageTexts.wRate.c_str(), static_cast<int>(meterState.eSampleRate),
                 languageTexts.wUnit.c_str(), unitWord);
   SetCtrlVal(panels.mainPanel, mainCtrl::settingsText, line.data());
   traceMessage(channelWord);
+}
+
+void showCompleteDownload() {
+  plotLoggerRecords();
+  const int32_t held = loggerDownload.records, kept = getLoggerCount();
+  if (held <= kept) return;
+  std::array<char, 160> text{};
+  std::snprintf(text.data(), text.size(), "The logger held %d records; the first %d were kept.",
+                static_cast<int>(held), static_cast<int>(kept));
+  ShowMessagePopup(kDownloadTitle, text.data());
+}
+
+void showStoppedDownload() {
+  plotLoggerRecords();
+  const int32_t received = loggerDownload.records, announced = announcedRecords();
+  std::array<char, 160> text{};
+  if (announced > 0)
+    std::snprintf(text.data(), text.size(), "The download stopped after %d of %d records.",
+                  static_cast<int>(received), static_cast<int>(announced));
+  else if (received > 0)  // the logger did not say how many it holds
+    std::snprintf(text.data(), text.size(), "The download stopped after %d records.", static_cast<int>(received));
+  else
+    return;  // nothing announced, nothing came
+  ShowMessagePopup(kDownloadTitle, text.data());
 }
 
 void lightRealTimeLed() { SetCtrlVal(panels.mainPanel, mainCtrl::realTimeLed, 1); }
@@ -280,41 +307,55 @@ void fillLoggerTable() {
   const auto times = loggerStore.times();
   const auto first = loggerStore.firstChannel();
   const auto second = loggerStore.secondChannel();
+  // Only the channels the records carry have values: a temperature-only logger has no
+  // humidity (its later records' temperatures lie in the humidity's room), a
+  // humidity-only logger no temperature.
+  const bool withTemperature = storeHasTemperature();
   const bool withHumidity = humidityClass();
-  const int32_t humidityRows = std::min(count, static_cast<int32_t>(second.size()));
+  const int32_t humidityRows = withHumidity ? std::min(count, storedHumidityRecords()) : 0;
   for (int32_t i = 0; i < count; ++i) {
     const auto k = static_cast<std::size_t>(i);
     t.loggerTblNo[k] = i + 1;
     cRtc2Rtc(times[k], t.loggerTblDateText[k], t.loggerTblTimeText[k]);
     t.loggerTblDatePtr[k] = t.loggerTblDateText[k].data();
     t.loggerTblTimePtr[k] = t.loggerTblTimeText[k].data();
-    t.loggerTblTemperature[k] = static_cast<float>(first[k]);
-    if (withHumidity && i < humidityRows) t.loggerTblHumidity[k] = static_cast<float>(second[k]);
+    if (withTemperature) t.loggerTblTemperature[k] = static_cast<float>(first[k]);
+    if (i < humidityRows) t.loggerTblHumidity[k] = static_cast<float>(second[k]);
   }
 
-  colourColumn(col::temperature, count, t.loggerTblTemperature.data(), v.tempHighLimit,
-               v.tempHighColour, v.tempLowLimit, v.tempLowColour);
-  if (withHumidity)
+  SetTableColumnAttribute(tp, tableCtrl::table, col::temperature, attr::labelText,
+                          imperialUnit(meterState.eUnit) ? "Temp.(oF)" : "Temp.(oC)");
+  if (withHumidity) SetTableColumnAttribute(tp, tableCtrl::table, col::humidity, attr::labelText, "RH(%)");
+  if (withTemperature)
+    colourColumn(col::temperature, count, t.loggerTblTemperature.data(), v.tempHighLimit,
+                 v.tempHighColour, v.tempLowLimit, v.tempLowColour);
+  if (humidityRows > 0)
     colourColumn(col::humidity, humidityRows, t.loggerTblHumidity.data(), v.rhHighLimit,
                  v.rhHighColour, v.rhLowLimit, v.rhLowColour);
 
+  // Null cells read as empty texts; an all-null table is zero memory, where one of
+  // pointers to "" would be 32,000 relocations at every start of the program.
+  static const std::array<const char*, LoggerTableColumns::rows> blanks{};
+  auto blankCells = [&](int column, int32_t from, int32_t rows) {
+    if (rows > 0)
+      SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(from + 1, column, rows, 1), blanks.data(),
+                            arrayOrder::rowMajor);
+  };
   fillNumericColumn(col::number, count, t.loggerTblNo.data());
   SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(1, col::date, count, 1), t.loggerTblDatePtr.data(),
                         arrayOrder::rowMajor);
   SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(1, col::time, count, 1), t.loggerTblTimePtr.data(),
                         arrayOrder::rowMajor);
-  fillNumericColumn(col::temperature, count, t.loggerTblTemperature.data());
+  if (withTemperature) fillNumericColumn(col::temperature, count, t.loggerTblTemperature.data());
+  else blankCells(col::temperature, 0, count);
   if (withHumidity) {
-    fillNumericColumn(col::humidity, humidityRows, t.loggerTblHumidity.data());
-    // Records beyond the second channel's room have no humidity: their cells stay empty.
-    if (count > humidityRows) {
-      // Null cells read as empty texts; an all-null table is zero memory, where one of
-      // pointers to "" would be 32,000 relocations at every start of the program.
-      static const std::array<const char*, LoggerTableColumns::rows> blanks{};
-      SetTableCellRangeVals(tp, tableCtrl::table, MakeRect(humidityRows + 1, col::humidity, count - humidityRows, 1),
-                            blanks.data(), arrayOrder::rowMajor);
-    }
+    if (humidityRows > 0) fillNumericColumn(col::humidity, humidityRows, t.loggerTblHumidity.data());
+    blankCells(col::humidity, humidityRows, count - humidityRows);  // records without humidity
   }
+  // Columns the logger has no values for (a live layout's) stay empty, not 0.0.
+  int columns = 0;
+  GetCtrlAttribute(tp, tableCtrl::table, attr::numColumns, &columns);
+  for (int c = withHumidity ? col::humidity + 1 : col::humidity; c <= columns; ++c) blankCells(c, 0, count);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -323,6 +364,7 @@ void fillLoggerTable() {
 int cEndCallBack(int, int, int event, void*, int, int) {
   if (event != evt::commit) return 0;
   pendingCommands.pendingStop = 1;  // Q goes out at the next tick
+  endLoggerDownload();
   plotLoggerRecords();
   traceMessage(languageTexts.warn5.c_str());
   return 0;

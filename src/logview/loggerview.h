@@ -61,6 +61,11 @@ void setupLoggerChartAxes();
 void showLoggerId();           // the id text
 void showLoggerSettings();     // the settings line
 void lightRealTimeLed();       // a real-time value arrived
+// A download ended: the store drawn and listed. Complete: the user is told when the logger
+// held more records than the store kept. Stopped: the user is told after how many of how
+// many records.
+void showCompleteDownload();
+void showStoppedDownload();
 // A real-time value: the date, time and both readings; when it was stored, also its two
 // chart points (the graph cleared at the first, the axes stretched every hundred) and the
 // table refilled.

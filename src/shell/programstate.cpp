@@ -30,7 +30,8 @@ void connectModules() {
   moduleHooks.loggerIdReceived = showLoggerId;
   moduleHooks.loggerDeviceReceived = setupLoggerChartAxes;
   moduleHooks.loggerSettingsReceived = showLoggerSettings;
-  moduleHooks.loggerDownloadComplete = plotLoggerRecords;
+  moduleHooks.loggerDownloadComplete = showCompleteDownload;
+  moduleHooks.loggerDownloadStopped = showStoppedDownload;
   moduleHooks.realTimeValueArrived = lightRealTimeLed;
   moduleHooks.realTimeValueStored = showRealTimeValue;
   moduleHooks.showCursorValues = showCursorValues;

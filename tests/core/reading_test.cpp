@@ -228,8 +228,7 @@ TEST_F(Parser, OnlyLinesThatSetAFieldAreReadings) {
     std::vector<char> exact(row.line.begin(), row.line.end());
     const bool reading = parseReadingLine(exact.data(), static_cast<int>(exact.size()));
     EXPECT_EQ(reading, row.reading) << row.name;
-    if (!row.reading) EXPECT_TRUE(sameReading(liveReading, before)) << row.name << ": a value changed";
-    else EXPECT_FALSE(sameReading(liveReading, before)) << row.name << ": nothing was read";
+    EXPECT_EQ(sameReading(liveReading, before), !row.reading) << row.name << ": a reading changes the values, any other line none";
     EXPECT_EQ(liveReading.replyReceived, 0) << row.name << ": the parser leaves the flag to the callback";
   }
 }

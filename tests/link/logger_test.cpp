@@ -1,6 +1,7 @@
 // The logger reply handlers and the logger store, fed through the reply parser.
 #include "link_fixture.h"
 
+#include "base/hooks.h"
 #include "base/local.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
@@ -14,6 +15,21 @@
 namespace {
 
 using linktest::LinkTest;
+
+// Counts the calls of the two hooks that end a download while it lives.
+struct HookCounts {
+  static inline int* completeCalls = nullptr;
+  static inline int* stoppedCalls = nullptr;
+  int complete = 0, stopped = 0;
+  ModuleHooks saved = moduleHooks;
+  HookCounts() {
+    completeCalls = &complete;
+    stoppedCalls = &stopped;
+    moduleHooks.loggerDownloadComplete = [] { ++*completeCalls; };
+    moduleHooks.loggerDownloadStopped = [] { ++*stoppedCalls; };
+  }
+  ~HookCounts() { moduleHooks = saved; }
+};
 
 TEST(LoggerClassify, ByModelNumberAndVersion) {
   struct Case { const char* name; int cls; float version; };
@@ -51,8 +67,9 @@ TEST_F(LinkTest, IdentityReplySetsTheDisplayAndTheClass) {
 }
 
 TEST_F(LinkTest, SettingsLineAndImperialRecords) {
+  // The length counts the logger's channel values; the line counts records.
   receive("m 2000 10 M 0135 A2C0 3");
-  EXPECT_EQ(ctrlText(20), "2000 Records (Temperature + Humidity) , Rate = 10 sec., Unit = Metric(oC)");
+  EXPECT_EQ(ctrlText(20), "1000 Records (Temperature + Humidity) , Rate = 10 sec., Unit = Metric(oC)");
   EXPECT_TRUE(stateFlags.has(stateBit::settingsKnown));
 
   receive("m 10 5 f 0000 0000 1");
@@ -62,13 +79,19 @@ TEST_F(LinkTest, SettingsLineAndImperialRecords) {
   ASSERT_EQ(loggerStore.loggerCount, 1);
   EXPECT_NEAR(loggerStore.firstChannel()[0], 70.700018, 1e-9);
 
-  receive("m 10 5 M 0 0 7");  // an unknown mask: no channel word
+  receive("m 10 5 M 0 0 7");  // an unknown mask: no channel word; its two channel bits count
+  EXPECT_EQ(ctrlText(20), "5 Records , Rate = 5 sec., Unit = Metric(oC)");
+  receive("m 10 5 M 0 0 2");
+  EXPECT_EQ(ctrlText(20), "10 Records (Humidity) , Rate = 5 sec., Unit = Metric(oC)");
+  receive("m 10 5 M 0 0 4");  // no channel named: the length as it stands
   EXPECT_EQ(ctrlText(20), "10 Records , Rate = 5 sec., Unit = Metric(oC)");
+  receive("m 6001 5 M 0 0 3");  // an odd length: the whole records
+  EXPECT_EQ(ctrlText(20).rfind("3000 Records", 0), 0u);
 }
 
 TEST_F(LinkTest, SettingsLengthAbove32000IsShownThenCapped) {
   receive("m 40000 10 M 0 0 3");
-  EXPECT_EQ(ctrlText(20).rfind("40000 Records", 0), 0u);
+  EXPECT_EQ(ctrlText(20).rfind("20000 Records", 0), 0u);
   EXPECT_EQ(meterState.eLength, 32000);
 }
 
@@ -102,18 +125,30 @@ TEST_F(LinkTest, ASecondDownloadStartsAtSlotZero) {
   EXPECT_EQ(loggerStore.loggerCount, 1);
 }
 
-TEST_F(LinkTest, RecordsBeforeAnySettingsCompleteEveryTime) {
+// Records with no settings reply before them: no length to wait for, so the store is
+// drawn once the replies have been silent for 5 s, not at every record.
+TEST_F(LinkTest, RecordsBeforeAnySettingsAreDrawnOnceWhenTheRepliesFallSilent) {
+  HookCounts counts;
   meterState.eLength = 0;
-  receive("d 215 456");
+  for (int k = 0; k < 3; ++k) receive("d 215 456");
+  EXPECT_EQ(loggerStore.loggerCount, 3);
+  EXPECT_EQ(counts.complete, 0);
+  for (int t = 1; t < downloadSilenceTicks; ++t) watchLoggerDownload();
+  EXPECT_EQ(counts.complete, 0);
+  watchLoggerDownload();
+  EXPECT_EQ(counts.complete, 1);
+  EXPECT_EQ(counts.stopped, 0);
   EXPECT_TRUE(stateFlags.has(stateBit::downloadDone));
+  for (int t = 0; t < 20; ++t) watchLoggerDownload();
+  EXPECT_EQ(counts.complete, 1) << "drawn once";
 }
 
 TEST_F(LinkTest, AFloodOfRecordsStopsAtTheStoreLimits) {
   // First channel alone: all 32,000 slots, then nothing more is stored.
   receive("m 40000 1 M 0 0 1");
-  for (int k = 0; k < 32005; ++k) receive("d " + std::to_string(k % 1000));
+  for (int k = 0; k < 40000; ++k) receive("d " + std::to_string(k % 1000));
   EXPECT_EQ(loggerStore.loggerCount, 32000);
-  EXPECT_EQ(loggerStore.loggerReadings, 32005);
+  EXPECT_EQ(loggerStore.loggerReadings, 40000);
   EXPECT_TRUE(stateFlags.has(stateBit::downloadDone));
   EXPECT_NEAR(loggerStore.firstChannel()[31999], 999 / 10.0 + 0.00001, 1e-9);
 
@@ -124,6 +159,79 @@ TEST_F(LinkTest, AFloodOfRecordsStopsAtTheStoreLimits) {
   EXPECT_EQ(loggerStore.loggerReadings, 32006);
   EXPECT_EQ(loggerStore.secondChannel()[15999], 200 / 10.0 + 0.00001);
   EXPECT_EQ(loggerStore.times()[16000], 0u);
+}
+
+// How a download ends: the hooks that draw the store are called once, when it ends.
+TEST_F(LinkTest, ADownloadIsDrawnOnceWhenItEnds) {
+  struct Row {
+    const char* name;
+    std::string settings;  // the settings reply ("" for none)
+    int records;           // record replies, both channels
+    int complete, stopped; // hook calls once the records are in
+    int completeAfterSilence, stoppedAfterSilence;
+    int stored;
+  };
+  const Row rows[] = {
+      {"as announced", "m 6 10 M 0 0 3", 3, 1, 0, 1, 0, 3},
+      // 100,000 records: 16,000 stored, the rest only counted, drawn once at the last.
+      {"larger than the store", "m 200000 1 M 0 0 3", 100000, 1, 0, 1, 0, 16000},
+      {"short of its length", "m 8000 10 M 0 0 3", 2000, 0, 0, 0, 1, 2000},
+      {"a length never said", "m", 5, 0, 0, 0, 1, 5},
+      {"past its length", "m 4 10 M 0 0 3", 5, 1, 0, 2, 0, 5},
+      {"no records", "m 0 10 M 0 0 3", 0, 0, 0, 0, 1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    resetLogger();
+    HookCounts counts;
+    receive(r.settings);
+    for (int k = 0; k < r.records; ++k) receive("d 215 456");
+    EXPECT_EQ(counts.complete, r.complete);
+    EXPECT_EQ(counts.stopped, r.stopped);
+    EXPECT_EQ(loggerStore.loggerCount, r.stored);
+    EXPECT_EQ(loggerDownload.records, r.records);
+    for (int t = 0; t < 3 * downloadSilenceTicks; ++t) watchLoggerDownload();
+    EXPECT_EQ(counts.complete, r.completeAfterSilence);
+    EXPECT_EQ(counts.stopped, r.stoppedAfterSilence);
+    EXPECT_EQ(loggerDownload.receiving, 0);
+  }
+}
+
+TEST_F(LinkTest, EveryReplyRestartsTheSilence) {
+  HookCounts counts;
+  receive("m 8 10 M 0 0 3");
+  const char* replies[] = {"d 215 456", "i ROOM1 41674", "v 215 456", "d 216 457"};
+  for (const char* reply : replies) {
+    for (int t = 1; t < downloadSilenceTicks; ++t) watchLoggerDownload();
+    receive(reply);
+  }
+  receive("ZAN41617 T 23.5c R 45.6%");  // a reading line is no reply
+  receive(">");                         // nor is the prompt part of a download
+  for (int t = 1; t < downloadSilenceTicks; ++t) watchLoggerDownload();
+  EXPECT_EQ(counts.stopped, 0);
+  watchLoggerDownload();
+  EXPECT_EQ(counts.stopped, 1);
+  EXPECT_EQ(loggerDownload.records, 2);
+  EXPECT_EQ(announcedRecords(), 4);
+}
+
+TEST_F(LinkTest, EndEndsTheDownloadWithoutAWord) {
+  HookCounts counts;
+  receive("m 8 10 M 0 0 3");
+  receive("d 215 456");
+  endLoggerDownload();
+  for (int t = 0; t < 3 * downloadSilenceTicks; ++t) watchLoggerDownload();
+  EXPECT_EQ(counts.complete + counts.stopped, 0);
+  EXPECT_EQ(loggerStore.loggerCount, 1);
+}
+
+TEST_F(LinkTest, RecordsCountByTheirChannels) {
+  struct Row { int32_t mask; int channels; int32_t length, records; };
+  const Row rows[] = {{0, 0, 7, 7}, {1, 1, 7, 7}, {2, 1, 7, 7}, {3, 2, 7, 3}, {7, 2, 8, 4}, {4, 0, 9, 9}, {-1, 2, -6, -3}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(channelsOf(r.mask), r.channels) << r.mask;
+    EXPECT_EQ(recordsOfLength(r.length, r.mask), r.records) << r.mask;
+  }
 }
 
 TEST_F(LinkTest, NothingIsStoredWithoutTheBlock) {

@@ -89,7 +89,7 @@ TEST_F(LoggerViewTest, ATemperatureOnlyLoggerFillsNoHumidityColumn) {
   ASSERT_EQ(table().rowCount(), 2);
   EXPECT_EQ(table().columnCount(), 6);  // the resource's columns, untouched
   EXPECT_EQ(cell(2, 4), "20.1");
-  EXPECT_EQ(cell(1, 5), "0.0");  // the fresh numeric cell of the column
+  for (int c : {5, 6}) EXPECT_EQ(cell(1, c), "") << "no humidity value, no 0.0, in column " << c;
   // The chart draws the curves the sensor mask names: the temperature alone.
   auto curves = seriesOf(graph(), Kind::curve);
   ASSERT_EQ(curves.size(), 1u);
@@ -158,16 +158,109 @@ TEST_F(LoggerViewTest, AnEmptyStoreEmptiesTheTable) {
   EXPECT_EQ(table().rowCount(), 0);
 }
 
-TEST_F(LoggerViewTest, HumidityBeyondTheSecondChannelStaysEmpty) {
-  // A class-2 logger whose records carry the temperature alone fills slots past 16,000.
-  download("41674", 16002, 1);
-  ASSERT_EQ(loggerStore.loggerCount, 16002);
+// How a download ends, as the user meets it: the records drawn and listed once, and a word
+// where records are missing. The silence is counted by the sampling tick.
+TEST_F(LoggerViewTest, ADownloadThatEndsIsShownAndToldWhereRecordsAreMissing) {
+  struct Row {
+    const char* name;
+    const char* settings;
+    int records;
+    int rows;
+    bool atOnce;       // ended by its last record, not by the silence
+    std::size_t curves;
+    const char* told;  // null: nothing
+  };
+  const Row rows[] = {
+      {"complete", "m 6 60 M 0 0 3", 3, 3, true, 2, nullptr},
+      {"stopped", "m 8000 60 M 0 0 3", 5, 5, false, 2, "The download stopped after 5 of 4000 records."},
+      {"no length said", "m", 2, 2, false, 0, "The download stopped after 2 records."},
+      {"larger than the store", "m 32004 60 M 0 0 3", 16002, 16000, true, 2,
+       "The logger held 16002 records; the first 16000 were kept."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ui->popups.clear();
+    openTable();
+    receive("i ROOM1 41674V1.2");
+    receive(r.settings);
+    DeleteTableRows(panels.tablePanel, kTable, 1, -1);  // what a fill writes shows
+    for (int k = 0; k < r.records; ++k) receive("d 215 456");
+    if (r.atOnce) {
+      EXPECT_EQ(table().rowCount(), r.rows);
+    }
+    for (int t = 0; t < downloadSilenceTicks; ++t) {
+      if (!r.atOnce) {
+        EXPECT_EQ(table().rowCount(), 0) << "drawn before 5 s of silence";
+        EXPECT_TRUE(ui->popups.empty()) << "told before 5 s of silence";
+      }
+      timeTickCallBack(panels.mainPanel, 40, evt::timerTick, nullptr, 0, 0);
+    }
+    EXPECT_EQ(table().rowCount(), r.rows);
+    EXPECT_EQ(seriesOf(graph(), Kind::curve).size(), r.curves);
+    std::vector<std::string> told;
+    for (const auto& p : ui->popups)
+      if (p.title == "Logger download") told.push_back(p.text);
+    EXPECT_EQ(told, r.told ? std::vector<std::string>{r.told} : std::vector<std::string>{});
+    ASSERT_EQ(commit(panels.tablePanel, kTableExit), 0);
+  }
+}
+
+// The columns' titles name what the logger's records hold, whatever the table's last
+// layout called them: a Fahrenheit download's temperatures are degrees Fahrenheit.
+TEST_F(LoggerViewTest, TheTitlesFollowTheLoggersUnit) {
+  SetTableColumnAttribute(panels.tablePanel, kTable, 5, attr::labelText, "CO2(ppm)");  // a live layout's
   openTable();
-  ASSERT_EQ(table().rowCount(), 16002);
-  EXPECT_EQ(cell(16000, 5), "0.0");  // inside the channel: its (zero) value
-  EXPECT_EQ(cell(16001, 5), "");
-  EXPECT_EQ(cell(16002, 5), "");
-  EXPECT_EQ(cell(16002, 1), "16002");
+  struct Row { const char* unit; const char* title; const char* first; };
+  const Row rows[] = {{"I", "Temp.(oF)", "70.7"}, {"f", "Temp.(oF)", "70.7"}, {"M", "Temp.(oC)", "21.5"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.unit);
+    receive("i ROOM1 41674V1.2");
+    receive(std::string("m 4 60 ") + r.unit + " 0 0 3");
+    receive("d 215 456");
+    receive("d 216 457");
+    ASSERT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(table().column(3).title, r.title);
+    EXPECT_EQ(table().column(4).title, "RH(%)");
+    EXPECT_EQ(cell(1, 4), r.first);
+    EXPECT_EQ(cell(1, 5), "45.6");
+  }
+}
+
+// A class-2 logger whose records carry one channel: the other channel's column stays
+// empty in every row, also past record 16,000, where a temperature-only logger's
+// temperatures lie in the humidity's room.
+TEST_F(LoggerViewTest, OneChannelRecordsShowNoValuesOfTheOtherChannel) {
+  struct Row {
+    const char* name;
+    int sensors;
+    int records;
+    int emptyColumn, fullColumn;
+    std::vector<int> rowsSeen;
+  };
+  const Row rows[] = {
+      {"temperature only, past 16,000", 1, 16002, 5, 4, {1, 16000, 16001, 16002}},
+      {"temperature only, 20,000", 1, 20000, 5, 4, {1, 10001, 20000}},
+      {"temperature only, short", 1, 3, 5, 4, {1, 2, 3}},
+      {"humidity only", 2, 3, 4, 5, {1, 2, 3}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    download("41674V1.2", r.records, r.sensors);
+    ASSERT_EQ(loggerStore.loggerCount, r.records);
+    openTable();
+    ASSERT_EQ(table().rowCount(), r.records);
+    EXPECT_EQ(table().columnCount(), 5);
+    for (int row : r.rowsSeen) {
+      EXPECT_EQ(cell(row, r.emptyColumn), "") << "row " << row;
+      EXPECT_NE(cell(row, r.fullColumn), "") << "row " << row;
+    }
+    EXPECT_EQ(cell(r.records, 1), std::to_string(r.records));
+    // The chart draws the one channel.
+    auto curves = seriesOf(graph(), Kind::curve);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0]->colour, r.sensors == 1 ? 0x00FF00 : 0xFFFF00);
+    ASSERT_EQ(commit(panels.tablePanel, kTableExit), 0);
+  }
 }
 
 TEST_F(LoggerViewTest, CloseAndExitHideTheWindowAndStopTheFills) {

@@ -68,6 +68,7 @@ class Report : public ::testing::Test {
     meterState.eSampleRate = 60;
     meterState.eUnit = 'M';
     meterState.eLength = 2 * n;
+    meterState.eSampleSensor = 3;  // records of both channels
     meterState.eDeviceId = static_cast<int8_t>(loggerClass);
   }
 
@@ -112,7 +113,6 @@ TEST_F(Report, RangeAnswers) {
       {"0-2", 10, {1, 2}},
       {"5-2", 10, {}},
       {"5-", 10, {}},  // 5 and a dash alone
-      {"", 0, {}},     // an empty store
       {"0", 3, {1, 2, 3}},
       {"abc", 3, {1, 2, 3}},
       {"7 - 9", 10, {7}},  // the blank is the separator
@@ -126,6 +126,16 @@ TEST_F(Report, RangeAnswers) {
     SetUp();
     fill(rows[k].count, 2);
     const std::string text = report(rows[k].answer);
+    if (rows[k].records.empty()) {
+      // A range without records prints nothing and says so.
+      EXPECT_TRUE(ui->prints.empty());
+      EXPECT_FALSE(closedWithPopup());
+      const auto messages = ui->popupsOf(vt::PopupKind::message);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].title, "Print Records");
+      EXPECT_EQ(messages[0].text, "There are no logger records in that range to print.");
+      continue;
+    }
     EXPECT_NE(text.find("ID=LOGGER42"), std::string::npos) << text;
     EXPECT_NE(text.find("INDEX"), std::string::npos);
     EXPECT_NE(text.find("====="), std::string::npos);
@@ -133,6 +143,59 @@ TEST_F(Report, RangeAnswers) {
     EXPECT_TRUE(closedWithPopup());
     EXPECT_EQ(ui->prints.size(), 1u);  // one document
   }
+}
+
+// No logger records: no prompt, nothing printed, the user told why.
+TEST_F(Report, AnEmptyStorePrintsNothingAndSaysSo) {
+  fill(0, 2);
+  reportAll();
+  EXPECT_TRUE(ui->prints.empty());
+  EXPECT_TRUE(ui->popupsOf(vt::PopupKind::prompt).empty());
+  const auto messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Print Records");
+  EXPECT_EQ(messages[0].text, "There are no logger records to print.");
+}
+
+// Only the channels the records carry are printed, whatever the logger's class says.
+TEST_F(Report, OneChannelRecordsPrintOnlyTheirChannel) {
+  struct Row {
+    const char* name;
+    int32_t mask;
+    const char* titles;
+    const char* firstLine;
+  };
+  const Row rows[] = {
+      {"temperature only", 1, " INDEX\t   DATE\t\t  TIME\t\tTEMP.\n =====\t==========\t========\t=====\n",
+       "    1\t01-01-2010\t00:00:00\t 20.0\n"},
+      {"humidity only", 2, " INDEX\t   DATE\t\t  TIME\t\tTEMP.\t RH%\n =====\t==========\t========\t=====\t=====\n",
+       "    1\t01-01-2010\t00:00:00\t     \t 50.0\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    fill(3, 2);
+    meterState.eSampleSensor = r.mask;
+    report("");
+    ASSERT_EQ(ui->prints.size(), 1u);
+    const std::string& doc = ui->prints[0].text;
+    EXPECT_NE(doc.find(std::string("\n\n") + r.titles + r.firstLine), std::string::npos) << doc;
+    EXPECT_NE(doc.find("Total=3 Records"), std::string::npos);
+    if (r.mask == 2) {
+      EXPECT_EQ(doc.find("20.1"), std::string::npos) << "a temperature printed";
+    }
+  }
+  // Past record 16,000 the temperatures lie in the humidity's room: still no humidity.
+  SetUp();
+  fill(16002, 2);
+  meterState.eSampleSensor = 1;
+  report("15999-16002");
+  ASSERT_EQ(ui->prints.size(), 1u);
+  const std::string& doc = ui->prints[0].text;
+  EXPECT_NE(doc.find("\n15999\t01-12-2010\t02:38:00\t1619.8\n16000\t01-12-2010\t02:39:00\t1619.9\n"),
+            std::string::npos)
+      << doc;
+  EXPECT_EQ(doc.find("RH%"), std::string::npos);
 }
 
 TEST_F(Report, ParseRangeLikeTheScan) {
@@ -172,9 +235,9 @@ TEST_F(Report, HeaderNamesTheLoggerAndItsSettings) {
   fill(3, 2);
   const std::string text = report("");
   ASSERT_FALSE(ui->prints.empty());
-  EXPECT_EQ(ui->prints[0].text.rfind(" ID=LOGGER42 Rate=60 sec. Unit=M\tTotal=6 Records\t\tDate:12-16-2026 Time:10:20:30\n\n", 0), 0u)
+  EXPECT_EQ(ui->prints[0].text.rfind(" ID=LOGGER42 Rate=60 sec. Unit=M\tTotal=3 Records\t\tDate:12-16-2026 Time:10:20:30\n\n", 0), 0u)
       << ui->prints[0].text;
-  for (const char* part : {"ID=LOGGER42", "Rate=60 sec.", "Unit=M", "Total=6 Records", "Date:12-16-2026", "Time:10:20:30"})
+  for (const char* part : {"ID=LOGGER42", "Rate=60 sec.", "Unit=M", "Total=3 Records", "Date:12-16-2026", "Time:10:20:30"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   // The prompt asked with the language texts.
   const auto prompts = ui->popupsOf(vt::PopupKind::prompt);
@@ -306,8 +369,8 @@ TEST_F(Report, AnyBytesInTheIdentityPrintAsText) {
   meterState.eUnit = '\0';
   const std::string text = report("");
   ASSERT_EQ(ui->prints.size(), 1u);
-  EXPECT_NE(ui->prints[0].text.find("Unit= \tTotal=2 Records"), std::string::npos);
-  EXPECT_NE(text.find("Total=2 Records"), std::string::npos) << text;
+  EXPECT_NE(ui->prints[0].text.find("Unit= \tTotal=1 Records"), std::string::npos);
+  EXPECT_NE(text.find("Total=1 Records"), std::string::npos) << text;
   EXPECT_EQ(recordsIn(text), std::vector<int>{1});
 }
 

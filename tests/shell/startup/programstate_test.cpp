@@ -48,13 +48,14 @@ TEST_F(ProgramState, EveryModuleStartsCleanAfterTheReset) {
       {"clock", [] { clockModule.sDate[0] = '1'; }, [] { return clockModule.sDate[0] == '\0'; }},
       {"panel handles", [] { panels.mainPanel = 5; }, [] { return panels.mainPanel == 0; }},
       {"port settings", [] { com.comPort = 4; }, [] { return com.comPort == 0; }},
+      {"logger download", [] { loggerDownload.receiving = 1; }, [] { return loggerDownload.receiving == 0; }},
       {"chart time steps", [] { chartTimeSteps.startDay = 40; }, [] { return chartTimeSteps.startDay == 0; }},
       // The calls up the module order are wired again, never left cleared.
       {"module hooks", [] { moduleHooks = ModuleHooks{}; },
        [] {
          const auto& h = moduleHooks;
          return h.savePanelPng && h.printLoggerTable && h.loggerIdReceived && h.loggerDeviceReceived &&
-                h.loggerSettingsReceived && h.loggerDownloadComplete && h.realTimeValueArrived &&
+                h.loggerSettingsReceived && h.loggerDownloadComplete && h.loggerDownloadStopped && h.realTimeValueArrived &&
                 h.realTimeValueStored && h.showCursorValues && h.liveExcelRow && h.tellWorkbookFailures;
        }},
   };
