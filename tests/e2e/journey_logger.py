@@ -47,7 +47,7 @@ class LoggerJourney(e2e.JourneyCase):
         self.assertEqual(v.fields("titles %d %d" % (TABLE_WINDOW, TABLE)), ["No.", "Date", "Time", "Temp.(oC)", "RH(%)"])
         self.assertEqual(v.value(MAIN, 16), "ID1=ROOM7")
         self.assertEqual(v.value(MAIN, 20),
-                         "%d Records (Temperature + Humidity) , Rate = %d sec., Unit = Metric(oC)" % (2 * RECORDS, RATE))
+                         "%d Records (Temperature + Humidity) , Rate = %d sec., Unit = Metric(oC)" % (RECORDS, RATE))
         first, last = v.table_row(TABLE_WINDOW, TABLE, 1), v.table_row(TABLE_WINDOW, TABLE, RECORDS)
         self.assertEqual((first[0], last[0]), ("1", str(RECORDS)))
         for row in (first, last):
