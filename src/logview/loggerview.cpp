@@ -323,6 +323,7 @@ void fillLoggerTable() {
     if (i < humidityRows) t.loggerTblHumidity[k] = static_cast<float>(second[k]);
   }
 
+  setupLoggerTableColumns();  // the window may have opened before the identity came
   SetTableColumnAttribute(tp, tableCtrl::table, col::temperature, attr::labelText,
                           imperialUnit(meterState.eUnit) ? "Temp.(oF)" : "Temp.(oC)");
   if (withHumidity) SetTableColumnAttribute(tp, tableCtrl::table, col::humidity, attr::labelText, "RH(%)");

@@ -40,7 +40,8 @@ It opens a pseudo-terminal and prints the path of its slave end (the device the
 program opens, e.g. through comports.ini: [Ports] COM5 = /dev/pts/7) as the first
 line on standard output. Later lines on standard output report what happens:
 "rx <command>" for each command received, "replies sent" when the last reply
-line waiting has gone out, "unplugged", "plugged <path>".
+line waiting has gone out, "unplugged", "plugged <path>", "silent" (--stop-after),
+"readings sent" (--readings).
 
 Reading lines (sent of its own accord, one every --interval milliseconds):
   <model> T <temp><c|f> R <humidity>%  and by meter kind a third field:
@@ -85,6 +86,15 @@ Options:
   --realtime        D starts and stops real-time values instead of a download
   --split MS        each reading line follows a blank line and goes out in two
                     halves, MS milliseconds apart (a line cut in the middle)
+  --junk TEXT       a line that is no reading, sent after each reading line (may be
+                    given more than once: the lines in that order)
+  --readings N      only the first N reading lines; after them the --junk lines alone
+                    go out every --interval milliseconds
+  --announce N      the length the settings reply announces (default records x channels)
+  --stop-after N    a download sends its first N records, then the meter falls silent
+                    for good (no more lines of any kind); reports "silent"
+  --unplug-after N  a download sends its first N records, then the meter is unplugged
+                    (as SIGUSR1)
   --link PATH       keep a symbolic link PATH to the current slave end; it follows
                     the device across an unplug (removed) and plug (map PATH in comports.ini)
   --help            this text
@@ -114,6 +124,11 @@ struct Options {
   bool realtime = false;
   int splitMs = -1;  // below 0: reading lines go out whole
   std::string link;
+  std::vector<std::string> junk;
+  long long readings = -1;     // below 0: no end
+  long long announce = -1;     // below 0: records x channels
+  long long stopAfter = -1;    // below 0: the whole download
+  long long unplugAfter = -1;
 };
 
 volatile sig_atomic_t stopRequested = 0, unplugRequested = 0, plugRequested = 0;
@@ -225,17 +240,18 @@ class Meter {
     const int channels = (opt_.sensor & 1 ? 1 : 0) + (opt_.sensor & 2 ? 1 : 0);
     const unsigned long start = static_cast<unsigned long>(firstRecordTime()) & 0xFFFFFFFFul;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "m %d %d %c %04lX %04lX %d", opt_.records * channels, opt_.rate, opt_.unit,
+    const long long length = opt_.announce >= 0 ? opt_.announce : static_cast<long long>(opt_.records) * channels;
+    std::snprintf(buf, sizeof buf, "m %lld %d %c %04lX %04lX %d", length, opt_.rate, opt_.unit,
                   (start >> 16) & 0xFFFFul, start & 0xFFFFul, opt_.sensor);
     return buf;
   }
 
-  // The records of a download, perLine to a line.
-  std::vector<std::string> recordLines() const {
+  // The records of a download, perLine to a line (the first `count` of them).
+  std::vector<std::string> recordLines(int count) const {
     std::vector<std::string> lines;
     std::string line;
     int onLine = 0;
-    for (int k = 0; k < opt_.records; ++k) {
+    for (int k = 0; k < count; ++k) {
       if (onLine > 0) line += " ";
       line += "d";
       if (opt_.sensor & 1) line += " " + std::to_string(recordTemperature(k));
@@ -299,6 +315,7 @@ class Session {
 
   // Sends what is due; returns the milliseconds until the next thing is due.
   int sendDue() {
+    if (silent_) return 100;
     // What the line has not taken yet goes first; nothing new joins it meanwhile.
     if (!flush()) return 1;
     const auto now = Clock::now();
@@ -306,24 +323,44 @@ class Session {
       if (now < secondHalfDue_) return msUntil(secondHalfDue_);
       sendRaw(secondHalf_ + "\r");
       secondHalf_.clear();
+      sendJunk();
     }
     if (!replies_.empty()) {
       if (now >= nextReply_) {
-        send(replies_.front());
+        const std::string reply = replies_.front();
         replies_.pop_front();
+        if (reply == silenceMark) {  // --stop-after: nothing more, ever
+          replies_.clear();
+          silent_ = true;
+          say("silent");
+          return 100;
+        }
+        if (reply == unplugMark) {  // --unplug-after: as SIGUSR1
+          replies_.clear();
+          unplugRequested = 1;
+          return 0;
+        }
+        send(reply);
         nextReply_ = now + Ms(opt_.gapMs);
         if (replies_.empty() && !streaming_) say("replies sent");
       }
       return replies_.empty() ? 0 : msUntil(nextReply_);
     }
     if (opt_.intervalMs > 0 && now >= nextReading_) {
-      const std::string line = meter_.readingLine(readingCount_++);
-      if (opt_.splitMs >= 0) {
-        sendRaw("\r" + line.substr(0, line.size() / 2));
-        secondHalf_ = line.substr(line.size() / 2);
-        secondHalfDue_ = now + Ms(opt_.splitMs);
+      if (opt_.readings >= 0 && readingCount_ >= opt_.readings) {
+        if (!readingsDone_) say("readings sent");
+        readingsDone_ = true;
+        sendJunk();
       } else {
-        send(line);
+        const std::string line = meter_.readingLine(readingCount_++);
+        if (opt_.splitMs >= 0) {
+          sendRaw("\r" + line.substr(0, line.size() / 2));
+          secondHalf_ = line.substr(line.size() / 2);
+          secondHalfDue_ = now + Ms(opt_.splitMs);
+        } else {
+          send(line);
+          sendJunk();
+        }
       }
       if (streaming_) queue(meter_.realtimeReply(realtimeCount_++), Ms(opt_.intervalMs / 2));
       nextReading_ = now + Ms(opt_.intervalMs);
@@ -377,7 +414,15 @@ class Session {
 
   void queueDownload() {
     queue(meter_.settingsReply());
-    for (const std::string& l : meter_.recordLines()) queue(l);
+    const long long cut = opt_.stopAfter >= 0 ? opt_.stopAfter : opt_.unplugAfter;
+    const int count = cut >= 0 && cut < opt_.records ? static_cast<int>(cut) : opt_.records;
+    for (const std::string& l : meter_.recordLines(count)) queue(l);
+    if (opt_.stopAfter >= 0) queue(silenceMark);
+    else if (opt_.unplugAfter >= 0) queue(unplugMark);
+  }
+
+  void sendJunk() {
+    for (const std::string& j : opt_.junk) send(j);
   }
 
   void queue(const std::string& line, Ms delay = Ms(0)) {
@@ -433,6 +478,11 @@ class Session {
   Clock::time_point nextReply_{}, nextReading_{};
   long readingCount_ = 0, realtimeCount_ = 0;
   bool streaming_ = false;
+  bool silent_ = false;
+  bool readingsDone_ = false;
+  // Queued after a download's records to cut it there (no line of the wire has them).
+  static inline const std::string silenceMark = std::string("\0silent", 7);
+  static inline const std::string unplugMark = std::string("\0unplug", 7);
 };
 
 // ---- command line -----------------------------------------------------------------
@@ -510,6 +560,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
       if (!number(0, 60000, o.splitMs)) return false;
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--junk") {
+      const char* v = value();
+      if (!v) return false;
+      o.junk.emplace_back(v);
+    } else if (a == "--readings") {
+      if (!number(0, 1000000000, o.readings)) return false;
+    } else if (a == "--announce") {
+      if (!number(0, 2147483647, o.announce)) return false;
+    } else if (a == "--stop-after") {
+      if (!number(0, 100000, o.stopAfter)) return false;
+    } else if (a == "--unplug-after") {
+      if (!number(0, 100000, o.unplugAfter)) return false;
     } else if (a == "--link") {
       const char* v = value();
       if (!v) return false;

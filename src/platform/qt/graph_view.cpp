@@ -550,6 +550,13 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       g->setScatterStyle(stamped(markerFor(s.pointStyle, c)));
     } else {
       QPen pen(c, s.plotStyle == 1 ? 2 : 1, penStyleFor(s.lineStyle));
+      // A wide dashed pen goes through Qt's dash stroker, about 40 us a segment: 0.7 s of
+      // a held event loop for a 16,000-point logger curve. A one-pixel cosmetic dashed pen
+      // takes the raster engine's own fast stroker.
+      if (pen.style() != Qt::SolidLine) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+      }
       g->setPen(pen);
       g->setLineStyle(s.plotStyle == plotStyle::thinStep ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
       // A line of one point would not show: give it its marker.
