@@ -4,9 +4,8 @@
 #include "exports/excelrow.h"
 
 #include "core/kinds.h"
+#include "core/sample.h"
 #include "exports/excel.h"
-#include "live/reading.h"
-#include "live/tick.h"
 #include "platform/excel/excelreport.h"
 
 #include <cstdio>
@@ -33,8 +32,7 @@ const char* cellRange(const char* form, int row) {
 
 }  // namespace
 
-void liveExcelRow(int sheetRow) {
-  const LiveReading& r = liveReading;
+void liveExcelRow(const LiveSample& r, int sheetRow) {
   const int kind = r.meterKind;
   sampleTitles(kind, r.liveTempUnit, r.liveWindUnit);
 
@@ -53,8 +51,8 @@ void liveExcelRow(int sheetRow) {
   if (writeIndex % 2 != 0) ExcelRpt_SetCellRangeAttribute(s, rowRange, excelRangeAttr::fillColour, kShadeFill);
 
   ExcelRpt_SetCellValue(s, cellRange("A%d", n), excelData::intT, writeIndex + 1);
-  ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, liveSample.dateText.c_str());
-  ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, liveSample.timeText.c_str());
+  ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, r.dateText.c_str());
+  ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, r.timeText.c_str());
   ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT, r.liveTemperature);
   const MeterKindInfo& k = kindInfo(kind);
   ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, liveValue(r, k.column5));

@@ -5,6 +5,7 @@
 #include "base/uir.h"  // mainCtrl, tableCtrl
 #include "common/fixedstring.h"
 #include "core/charttime.h"
+#include "core/sample.h"
 
 #include <array>
 #include <cstdint>
@@ -53,8 +54,9 @@ struct ColumnSpec { std::string title; int precision = 0; bool present = false; 
 ColumnSpec column5(int kind);
 ColumnSpec column6(int kind, int windUnit);
 
-// The four display steps of a sample, in the order the tick calls them.
-void liveSeriesStart();
-void liveReadingDisplays();
-void liveChartPoints(double x);
-void liveTableRow(int row);
+// The four display steps of a sample, in the order the tick calls them, each showing the
+// sample it is given.
+void liveSeriesStart(const LiveSample& sample);
+void liveReadingDisplays(const LiveSample& sample);
+void liveChartPoints(const LiveSample& sample, double x);
+void liveTableRow(const LiveSample& sample, int row);

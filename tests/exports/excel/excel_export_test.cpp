@@ -367,9 +367,8 @@ TEST_F(ExcelExport, RecordFortyThousandGoesToA40001) {
   sample(meterKinds::tempHumidity);
   exportNow();
   liveStore.recWriteIndex = 39999;
-  liveSample.dateText = "2026-12-17";
-  liveSample.timeText = "01:02:03";
-  liveExcelRow(liveStore.recWriteIndex + 2);
+  const SampleStamp at{2026, 12, 17, 1, 2, 3};  // "2026-12-17", "01:02:03"
+  liveExcelRow(makeLiveSample(liveReading, at), liveStore.recWriteIndex + 2);
   json j = book(excelHandles.excelBook, 40001, 40001);
   EXPECT_EQ(xt::cellOf(j, "A40001")["value"], 40000);
   EXPECT_EQ(xt::cellOf(j, "A40001")["type"], "n");
