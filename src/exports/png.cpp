@@ -252,7 +252,9 @@ void Png_BuildTextList() {
   }
 }
 
+// No-op on purpose: a warning of the library never stops a save.
 void user_warning_fn(png_structp, png_const_charp) {}
+// No-op on purpose: no save hands it to the library, which keeps its own error handling.
 void user_error_fn(png_structp, png_const_charp) {}
 
 int Png_SaveBitmapToFile(unsigned char* pixels, int bytesPerRow, int depth, int width,

@@ -97,6 +97,7 @@ bool imperialUnit(char unit) { return unit == 'I' || unit == 'F'; }
 
 int32_t getLoggerCount() { return loggerStore.loggerCount; }
 
+// No-op on purpose: the unit letter is taken as the logger sends it.
 void checkUnitChar(char) {}
 
 void clearLoggerBuffer() {

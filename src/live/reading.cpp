@@ -29,7 +29,7 @@ void handleReceivedLine() {
   r.lineReceived = 1;
   // Decided before the reply parser splits the buffer in place.
   if (!isReplyLine(std::string_view(r.rxBuffer.data(), static_cast<std::size_t>(n)))) {
-    r.replyReceived = 1;
+    r.readingReceived = 1;
     parseReadingLine(r.rxBuffer.data(), n);
   }
   if (pendingCommands.pendingStop == 0) linkProcessReply();

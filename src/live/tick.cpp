@@ -25,12 +25,12 @@ namespace {
 bool noReplyWarningDue(uint16_t count) { return count == 6 || count == 60 || count == 600; }
 }  // namespace
 
-TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+TickOutcome tickDecision(uint8_t readingReceived, uint8_t& lineReceived, uint32_t& tickCount,
                          uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring) {
   ++tickCount;
   const bool linkAlive = lineReceived != 0;
   lineReceived = 0;
-  if (!replyReceived) {
+  if (!readingReceived) {
     if (linkAlive) {  // logger replies only: the meter is there, but nothing to sample
       noReplyCount = 0;
       return TickOutcome::nothing;
@@ -79,7 +79,7 @@ void takeSample() {
   auto& st = liveStore;
   auto& s = liveSample;
   liveTick.tickCount = 0;
-  liveReading.replyReceived = 0;
+  liveReading.readingReceived = 0;
   s.noReplyCount = 0;
   if (st.plotIndex == -1) st.plotIndex = 0;
   // A position outside the store cannot come from the counters' rules; guard all the same.
@@ -116,7 +116,7 @@ void takeSample() {
 
 int timeTickCallBack(int, int, int event, void*, int, int) {
   if (event == evt::timerTick) {
-    const TickOutcome outcome = tickDecision(liveReading.replyReceived, liveReading.lineReceived,
+    const TickOutcome outcome = tickDecision(liveReading.readingReceived, liveReading.lineReceived,
                                              liveTick.tickCount, liveSample.noReplyCount,
                                              loggerSetup.setSampleRate, liveTick.acquiring);
     // The warning does not wait for the user: sampling goes on by itself as soon as lines

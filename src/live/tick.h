@@ -21,10 +21,10 @@ void resetLiveSample();
 enum class TickOutcome { nothing, noReplyWarning, sample };
 
 // The tick decision on plain data: updates the two counters and says what happens.
-// replyReceived: a reading line since the last sample (a sample needs one). lineReceived:
+// readingReceived: a reading line since the last sample (a sample needs one). lineReceived:
 // a line of any kind since the last tick; logger replies alone keep the no-reply count at
 // 0 without giving a sample. The decision clears lineReceived.
-TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+TickOutcome tickDecision(uint8_t readingReceived, uint8_t& lineReceived, uint32_t& tickCount,
                          uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring);
 
 // The packed forms of a sample's stamp (its texts: makeLiveSample).

@@ -195,7 +195,7 @@ TEST_F(Parser, LineWithoutFieldsChangesOnlyTheModel) {
   EXPECT_EQ(liveReading.liveHumidity, before.liveHumidity);
   EXPECT_EQ(liveReading.liveCo2, before.liveCo2);
   EXPECT_EQ(liveReading.liveTempUnit, before.liveTempUnit);
-  EXPECT_EQ(liveReading.replyReceived, 0);  // the parser leaves the flag to the callback
+  EXPECT_EQ(liveReading.readingReceived, 0);  // the parser leaves the flag to the callback
 }
 
 TEST_F(Parser, OnlyPositionsUpTo255AreScanned) {

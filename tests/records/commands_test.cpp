@@ -808,7 +808,7 @@ void setReading(uint8_t kind, char unit, int8_t windUnit, const LiveValues& v) {
   liveReading.liveVoc = v.voc;
   liveReading.liveHcho = v.hcho;
   liveReading.liveCo = v.co;
-  liveReading.replyReceived = 1;
+  liveReading.readingReceived = 1;
 }
 
 TEST_F(RecordCommands, LiveSamplesSavedAndOpenedGiveTheSameValues) {

@@ -96,7 +96,7 @@ class ExcelExport : public ::testing::Test {
     r.liveHcho = 0.25;
     r.liveWindUnit = static_cast<int8_t>(windUnit);
     r.liveWindSpeedMs = 2.0 + n;
-    r.replyReceived = 1;
+    r.readingReceived = 1;
     takeSample();
     vclock::advanceManual(1);
   }

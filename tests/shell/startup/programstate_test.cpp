@@ -71,7 +71,7 @@ TEST_F(ProgramState, APartialReceivedLineIsForgotten) {
   ASSERT_TRUE(ports->feed(3, "QQQQ"));
   resetProgramState();
   ASSERT_TRUE(ports->feed(3, "ZAN41617 T 23.5c R 45.6%\r"));
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_STREQ(liveReading.meterModel.data(), "ZAN41617");
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
 }
