@@ -5,6 +5,7 @@
 #include "base/handles.h"
 #include "base/local.h"
 #include "base/uir.h"
+#include "common/ascii.h"
 #include "link/link.h"
 #include "link/loggerview.h"
 #include "link/reply.h"
@@ -166,9 +167,7 @@ void onLoggerSettings() {
   // A settings reply starts a new download: its records are stamped from slot 0.
   clearLoggerBuffer();
   stateFlags.set(stateBit::settingsKnown);
-  char u = meterState.eUnit;
-  if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
-  meterState.eUnit = u;
+  meterState.eUnit = ascii::toUpper(meterState.eUnit);
   checkUnitChar(meterState.eUnit);
   const char* unitWord = imperial(meterState.eUnit) ? "Imperial(oF)" : "Metric(oC)";
   const char* channelWord = "";
