@@ -913,7 +913,7 @@ int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, i
       const TableModel::Cell& tc = table->cell(i, j);
       Cell& c = row.cells[static_cast<std::size_t>(rg.left + j)];
       if (tc.isText) putText(c, excelRpt::cellText(tc.text.c_str()));
-      else putNumber(c, tc.number);
+      else putNumber(c, TableModel::shownNumber(tc.number, tc.format, tc.precision));
     }
   }
   r.touchSheet(*s);
