@@ -3,9 +3,11 @@
 // record number.
 #include "exports/excelrow.h"
 
+#include "common/numeric.h"
 #include "core/kinds.h"
 #include "core/sample.h"
 #include "exports/excel.h"
+#include "live/display.h"
 #include "platform/excel/excelreport.h"
 
 #include <cstdio>
@@ -53,9 +55,13 @@ void liveExcelRow(const LiveSample& r, int sheetRow) {
   ExcelRpt_SetCellValue(s, cellRange("A%d", n), excelData::intT, writeIndex + 1);
   ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, r.dateText.c_str());
   ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, r.timeText.c_str());
-  ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT, r.liveTemperature);
+  // Each number as the data table's row shows it, at its column's decimals.
+  ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT,
+                        roundedToDecimals(r.liveTemperature, temperatureColumnPrecision));
   const MeterKindInfo& k = kindInfo(kind);
-  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, liveValue(r, k.column5));
+  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT,
+                        roundedToDecimals(liveValue(r, k.column5), k.column5Precision));
   if (k.column6 == Channel::none) return;
-  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT, liveValue(r, k.column6));
+  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT,
+                        roundedToDecimals(liveValue(r, k.column6), k.column6Precision));
 }

@@ -48,6 +48,8 @@ const char* leftAxisName(int kind, char unit);
 // Right-axis name and precision by kind; null / -1 leave the current ones.
 const char* rightAxisName(int kind);
 int rightAxisPrecision(int kind);
+// Decimals of the data table's temperature column (column 4; set in the resource file).
+constexpr int temperatureColumnPrecision = 1;
 // Data-table column count and the titles and precisions of columns 5 and 6.
 int tableColumnCount(int kind);
 struct ColumnSpec { std::string title; int precision = 0; bool present = false; };

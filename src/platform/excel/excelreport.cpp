@@ -6,6 +6,7 @@
 // and to note a write's result, never while it writes a file.
 #include "platform/excel/excelreport.h"
 
+#include "common/ascii.h"
 #include "common/utf8.h"
 #include "platform/excel/excelmodel.h"
 #include "platform/clock/utility.h"
@@ -422,15 +423,6 @@ int refusedDataType(int sheetHandle) {
   return sheetOf(r, sheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
 }
 
-bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 int utf8Length(const std::string& s) {
   int n = 0;
   for (unsigned char ch : s)
@@ -791,7 +783,7 @@ int ExcelRpt_WorksheetNew(int workbookHandle, int position, int* worksheetHandle
   for (;;) {
     name = "Sheet" + std::to_string(b->nextSheetNumber++);
     bool taken = false;
-    for (int sh : b->sheets) taken = taken || sameNameIgnoringCase(r.sheets[sh].name, name);
+    for (int sh : b->sheets) taken = taken || ascii::equalsNoCase(r.sheets[sh].name, name);
     if (!taken) break;
   }
   const int h = r.nextHandle++;
@@ -817,7 +809,7 @@ int ExcelRpt_SetWorksheetAttribute(int worksheetHandle, int attribute, const cha
   Book* b = bookOf(r, s->book);
   if (!b) return excelErr::invalidHandle;
   for (int sh : b->sheets)
-    if (sh != worksheetHandle && sameNameIgnoringCase(r.sheets[sh].name, name)) return excelErr::nameInUse;
+    if (sh != worksheetHandle && ascii::equalsNoCase(r.sheets[sh].name, name)) return excelErr::nameInUse;
   s->name = name;
   r.touch(*b);
   return 0;
@@ -921,7 +913,7 @@ int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, i
       const TableModel::Cell& tc = table->cell(i, j);
       Cell& c = row.cells[static_cast<std::size_t>(rg.left + j)];
       if (tc.isText) putText(c, excelRpt::cellText(tc.text.c_str()));
-      else putNumber(c, tc.number);
+      else putNumber(c, TableModel::shownNumber(tc.number, tc.format, tc.precision));
     }
   }
   r.touchSheet(*s);

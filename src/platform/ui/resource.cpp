@@ -1,5 +1,6 @@
 // LoadPanel and LoadMenuBar: panels and menu bars from the JSON resource file, read anew
 // on every call, with callbacks bound by exact name.
+#include "common/ascii.h"
 #include "platform/ui/core_state.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
@@ -7,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 // The resource file: relative names are beside the program; the name's case does not count.
 std::optional<fs::path> resolveFile(const char* name) {
   if (!name || !*name) return std::nullopt;
@@ -39,7 +32,7 @@ std::optional<fs::path> resolveFile(const char* name) {
   fs::path exact = dir / p.filename();
   if (fs::is_regular_file(exact, ec)) return exact;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (sameNoCase(it->path().filename().string(), p.filename().string()) && it->is_regular_file(ec))
+    if (ascii::equalsNoCase(it->path().filename().string(), p.filename().string()) && it->is_regular_file(ec))
       return it->path();
   return std::nullopt;
 }
@@ -118,7 +111,7 @@ std::optional<CtrlKind> kindOf(const std::string& k) {
       {"tab", CtrlKind::Tab},           {"decoration", CtrlKind::Decoration},
   };
   for (auto& [name, kind] : kinds)
-    if (sameNoCase(k, name)) return kind;
+    if (ascii::equalsNoCase(k, name)) return kind;
   return std::nullopt;
 }
 
@@ -178,7 +171,7 @@ int readControl(const json& j, Control& c, PanelDraft& owner) {
       if (end && *end == '\0' && !key.empty()) c.attributes[static_cast<int>(n)] = jsonValue(val);
     }
 
-  const bool isDouble = sameNoCase(getText(j, "dataType", "int"), "double");
+  const bool isDouble = ascii::equalsNoCase(getText(j, "dataType", "int"), "double");
   const Value zero = isDouble ? Value(0.0) : Value(0);
   Value initial = j.contains("value") ? jsonValue(j["value"]) : Value{};
   switch (c.kind) {
