@@ -616,7 +616,7 @@ TEST_F(ExcelExport, EveryNumberCellHoldsWhatTheTableShows) {
     r.liveTemperature = c.temperature;
     r.liveHumidity = c.humidity;
     r.liveCo2 = c.co2;
-    r.replyReceived = 1;
+    r.readingReceived = 1;
     takeSample();
     vclock::advanceManual(1);
   };
