@@ -89,6 +89,8 @@ void storeRecordRow(LiveRecordStore& store, uint8_t meterKind, int e, const Reco
 // element.
 class RecordRows {
  public:
+  // Takes the memory for the rows (done by the first put otherwise); false without it.
+  bool reserve();
   // A later row of the same element replaces the earlier one, but for a wind unit it
   // does not name.
   void put(int e, const RecordRow& row);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -121,13 +120,15 @@ void storeRecordRow(LiveRecordStore& s, uint8_t meterKind, int e, const RecordRo
 
 void RecordRows::Free::operator()(RecordRow* p) const { std::free(p); }
 
+bool RecordRows::reserve() {
+  if (rows_) return true;
+  rows_.reset(static_cast<RecordRow*>(std::calloc(liveStoreSize, sizeof(RecordRow))));
+  if (rows_) held_.assign(liveStoreSize, false);
+  return rows_ != nullptr;
+}
+
 void RecordRows::put(int e, const RecordRow& row) {
-  if (e < 0 || e >= liveStoreSize) return;
-  if (!rows_) {
-    rows_.reset(static_cast<RecordRow*>(std::calloc(liveStoreSize, sizeof(RecordRow))));
-    if (!rows_) throw std::bad_alloc();
-    held_.assign(liveStoreSize, false);
-  }
+  if (e < 0 || e >= liveStoreSize || !reserve()) return;
   RecordRow& slot = rows_[e];
   if (!held_[e]) {
     held_[e] = true;

@@ -138,6 +138,7 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   RecordFileEnd end;
   const uint8_t kind = readRecordHeader(fh, lineBuf, lineCap, &end);
   RecordRows rows;
+  if (!rows.reserve()) end.error = ENOMEM;
   RecordReader reader(rows, kind, layout);
   readRecordRows(fh, reader, lineBuf, lineCap, &end);
   CVI_CloseFile(fh);
