@@ -22,7 +22,8 @@ vetra_library(platform_clock src/platform/clock DEPENDS common platform_ui)
 vetra_library(platform_serial src/platform/serial DEPENDS platform_clock)
 vetra_library(platform_fileio src/platform/fileio DEPENDS common)
 vetra_library(platform_ini src/platform/ini DEPENDS common)
-vetra_library(platform_excel src/platform/excel DEPENDS common platform_clock platform_ui PkgConfig::XLSX Threads::Threads)
+vetra_library(platform_excel src/platform/excel DEPENDS common platform_clock platform_ui platform_fileio PkgConfig::XLSX
+  Threads::Threads)
 
 vetra_library(module_base src/base DEPENDS core platform_ui platform_clock platform_fileio platform_ini)
 vetra_library(module_link src/link DEPENDS module_base core platform_ui platform_clock platform_serial)

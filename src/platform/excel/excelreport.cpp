@@ -10,9 +10,9 @@
 #include "common/utf8.h"
 #include "platform/excel/excelmodel.h"
 #include "platform/clock/utility.h"
+#include "platform/fileio/tempfile.h"
 #include "platform/ui/table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -227,33 +227,16 @@ std::string tempPathOf(const std::string& path) {
   return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
 }
 
-bool isTempName(const std::string& name) {
-  const std::string tail = ".xlsx.tmp";
-  return name.size() > tail.size() + 1 && name[0] == '.' &&
-         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+bool isTempName(const char* name) {
+  static constexpr char tail[] = ".xlsx.tmp";
+  const std::size_t size = std::strlen(name), tailSize = sizeof tail - 1;
+  return size > tailSize + 1 && name[0] == '.' && std::strcmp(name + size - tailSize, tail) == 0;
 }
 
 // Removes the temporary workbook files (".<name>.xlsx.tmp") that no writer holds locked:
 // what a program killed during a rewrite left. A writer of a running program holds its
 // file's lock from before the first byte until the rename.
-void removeLeftovers(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir))
-    if (isTempName(e->d_name)) names.emplace_back(e->d_name);
-  ::closedir(dir);
-  for (const std::string& name : names) {
-    const std::string full = folder + "/" + name;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held {}, now {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(full.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
-      ::unlink(full.c_str());
-    ::close(fd);
-  }
-}
+void removeLeftovers(const std::string& folder) { removeUnlockedFiles(folder, isTempName); }
 
 // Writes the snapshot to the workbook's temporary file (locked while it is written), syncs
 // it and renames it over the workbook. False, with the system's error, on any failure; no
