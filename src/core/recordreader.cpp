@@ -149,6 +149,7 @@ bool RecordReader::readLine(const char* line) {
 
   const int e = recordNo - 1;
   LiveRecordStore& s = store;
+  s.noteWritten(e);
   s.recTemperature[e] = temperature;
   switch (p) {
     case Pattern::third:

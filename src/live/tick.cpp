@@ -56,6 +56,7 @@ void storeLiveRecord() {
   const auto& r = liveReading;
   const auto& s = liveSample;
   const int k = st.recWriteIndex;  // always below liveStoreSize: it wraps below
+  st.noteWritten(k);
   st.recTime[k] = packedTime(s.sampleHour, s.sampleMinute, s.sampleSecond);
   st.recDate[k] = packedDate(s.sampleYear, s.sampleMonth, s.sampleDay);
   st.recTemperature[k] = r.liveTemperature;
