@@ -87,6 +87,7 @@ bool splitDateToken(const char* token, char separator, DateParts& out) {
 
 void storeRecordRow(LiveRecordStore& s, uint8_t meterKind, int e, const RecordRow& row) {
   if (e < 0 || e >= liveStoreSize) return;
+  s.noteWritten(e);
   s.recTemperature[e] = row.temperature;
   switch (patternOf(meterKind)) {
     case Pattern::third:

@@ -55,6 +55,7 @@ void storeLiveRecord(const LiveSample& r) {
   auto& st = liveStore;
   const SampleStamp& s = r.stamp;
   const int k = st.recWriteIndex;  // always below liveStoreSize: it wraps below
+  st.noteWritten(k);
   st.recTime[k] = packedTime(s.hour, s.minute, s.second);
   st.recDate[k] = packedDate(s.year, s.month, s.day);
   st.recTemperature[k] = r.liveTemperature;

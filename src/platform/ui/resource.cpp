@@ -52,7 +52,11 @@ int readResource(const char* name, std::shared_ptr<const json>& out) {
   if (!path) return uiErr::fileNotFound;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return uiErr::fileIo;  // there, but not readable
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // In blocks, not a character at a time: start-up reads the file four times.
+  std::string bytes;
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return uiErr::fileIo;
   if (!lastResource.doc || bytes != lastResource.bytes) {
     auto doc = std::make_shared<const json>(json::parse(bytes, nullptr, false));
     if (doc->is_discarded() || !doc->is_object()) return uiErr::badResource;
