@@ -193,14 +193,13 @@ void BM_LiveRowDuringRewrite(benchmark::State& state) {
   f.exportOnce();
   ExcelRpt_FlushAll();
   liveReading.liveTempUnit = 'c';
-  liveSample.dateText = "2026-12-16";
-  liveSample.timeText = "14:03:05";
+  const LiveSample sample = makeLiveSample(liveReading, SampleStamp{2026, 12, 16, 14, 3, 5});
   double maxHold = 0;
   long rowsDuringWrites = 0;
   int k = 0;
   for (auto _ : state) {
     // A change for the writer to write, then the rewrite asked for at once.
-    liveExcelRow(k++ % kRows + 2);
+    liveExcelRow(sample, k++ % kRows + 2);
     excelRpt::requestWrite();
     const auto askedAt = std::chrono::steady_clock::now();
     while (!excelRpt::writerBusy()) {
@@ -209,7 +208,7 @@ void BM_LiveRowDuringRewrite(benchmark::State& state) {
     }
     while (excelRpt::writerBusy()) {
       const auto a = std::chrono::steady_clock::now();
-      liveExcelRow(k % kRows + 2);
+      liveExcelRow(sample, k % kRows + 2);
       const auto b = std::chrono::steady_clock::now();
       maxHold = std::max(maxHold, std::chrono::duration<double, std::milli>(b - a).count());
       ++rowsDuringWrites;

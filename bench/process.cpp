@@ -30,6 +30,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,7 +41,7 @@ namespace {
 using bench::loadAverage;
 using bench::median;
 
-enum class ChildJob { startUp, memory };
+enum class ChildJob { startUp, firstFrame, idleLong, memory };
 ChildJob childJob = ChildJob::startUp;
 
 // The desktop backend, with the measurement where the event loop would start.
@@ -76,14 +77,15 @@ class MeasuringBackend : public vp::Backend {
     std::printf("shown %ld %ld\n", benchprog::residentKb(), cpuMicroseconds());
     std::fflush(stdout);
     if (childJob == ChildJob::memory) sixtyFourThousandSamples();
-    if (childJob == ChildJob::startUp) {
-      idle(idleMs);
+    if (childJob == ChildJob::startUp || childJob == ChildJob::idleLong) {
+      idle(childJob == ChildJob::idleLong ? longIdleMs : idleMs);
       std::printf("idle %ld\n", benchprog::residentKb());
     }
     return 0;  // as if the user closed the window
   }
 
   static constexpr int idleMs = 500;
+  static constexpr int longIdleMs = 5000;  // "idle resident": 5 s after the start
 
   static long cpuMicroseconds() {
     rusage u{};
@@ -257,23 +259,53 @@ void BM_StartUpBesideBareWindow(benchmark::State& state) {
   const double pi = median(program.idleMb), bi = median(bare.idleMb);
   state.counters["program_ms"] = pw;
   state.counters["bare_ms"] = bw;
-  state.counters["x_bare"] = pw / bw;  // aim: at most 1.5
+  state.counters["x_bare"] = pw / bw;
   state.counters["program_cpu_ms"] = pc;
   state.counters["bare_cpu_ms"] = bc;
   state.counters["x_bare_cpu"] = pc / bc;
-  state.counters["program_idle_MB"] = pi;  // aim: at most 40
+  state.counters["program_idle_MB"] = pi;
   state.counters["bare_idle_MB"] = bi;
   state.counters["program_shown_MB"] = median(program.shownMb);
   // Beside a bare window holding one line of text: what loading the fonts leaves of the gap.
   state.counters["bare_text_ms"] = median(bareText.wallMs);
-  state.counters["x_bare_text"] = pw / median(bareText.wallMs);
+  state.counters["x_bare_text"] = pw / median(bareText.wallMs);  // aim: at most 1.5
   state.counters["bare_text_cpu_ms"] = median(bareText.cpuMs);
   state.counters["bare_text_idle_MB"] = median(bareText.idleMb);
   state.counters["load"] = (loadBefore + loadAverage()) / 2;
   state.SetLabel("exec to main window drawn, offscreen; medians of " + std::to_string(rounds) +
-                 " rounds taking turns; aims x_bare <= 1.5, program_idle_MB <= 40");
+                 " rounds taking turns; aim x_bare_text <= 1.5");
 }
 BENCHMARK(BM_StartUpBesideBareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory 5 s after the start, the program and the bare window with one text
+// started together (each idles on its own; memory does not depend on the load).
+void BM_IdleResidentBesideBareWindow(benchmark::State& state) {
+  constexpr int rounds = 3;
+  std::vector<double> program, bare;
+  const std::string idleArg = std::to_string(MeasuringBackend::longIdleMs);
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      std::string a, b;
+      double s1 = 0, s2 = 0;
+      std::thread t([&] { b = runProcess(BARE_QT_WINDOW, idleArg.c_str(), "idle", s2, "text"); });
+      a = runChildProcess("--child-idle-long", "idle", s1);
+      t.join();
+      const long pa = valueAfter(a, "idle"), pb = valueAfter(b, "idle");
+      if (pa < 0 || pb < 0) {
+        state.SkipWithError(("no idle figure: " + a + " / " + b).c_str());
+        return;
+      }
+      program.push_back(static_cast<double>(pa) / 1024.0);
+      bare.push_back(static_cast<double>(pb) / 1024.0);
+    }
+    state.SetIterationTime(1);
+  }
+  state.counters["program_idle_MB"] = median(program);
+  state.counters["bare_text_idle_MB"] = median(bare);
+  state.counters["x_bare_text"] = median(program) / median(bare);  // aim: at most 1.4
+  state.SetLabel("resident 5 s after exec, offscreen, medians of 3; aim x_bare_text <= 1.4");
+}
+BENCHMARK(BM_IdleResidentBesideBareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ResidentMemory(benchmark::State& state) {
   std::string out;
@@ -301,6 +333,9 @@ BENCHMARK(BM_ResidentMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child-start-up") == 0) return runChild(ChildJob::startUp, argv[0]);
+  // Up to the first frame only, for counting instructions (bench/aims.sh runs it under callgrind).
+  if (argc > 1 && std::strcmp(argv[1], "--child-first-frame") == 0) return runChild(ChildJob::firstFrame, argv[0]);
+  if (argc > 1 && std::strcmp(argv[1], "--child-idle-long") == 0) return runChild(ChildJob::idleLong, argv[0]);
   if (argc > 1 && std::strcmp(argv[1], "--child-memory") == 0) return runChild(ChildJob::memory, argv[0]);
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

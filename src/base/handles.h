@@ -31,6 +31,6 @@ constexpr double timeout = 1.0;
 constexpr int firstScanPort = 1, lastScanPort = 30;
 }  // namespace comConfig
 
-// Hooks for progress and warning texts; there is no log.
+// No-op on purpose: the hooks for progress and warning texts, and the program keeps no log.
 void traceMessage(const char* text);
 void traceWarning(const char* text);

@@ -4,6 +4,8 @@
 // of the program state, so no module runs unwired. A null entry does nothing.
 #pragma once
 
+struct LiveSample;
+
 struct ModuleHooks {
   // The data-table window's and the chart's PNG key: the exports save the panel.
   void (*savePanelPng)(int panel) = nullptr;
@@ -32,14 +34,14 @@ struct ModuleHooks {
   // The logger chart drawn: the live chart shows the cursor read-out.
   void (*showCursorValues)() = nullptr;
   // Each live sample: the exports write its row into a followed workbook.
-  void (*liveExcelRow)(int sheetRow) = nullptr;
+  void (*liveExcelRow)(const LiveSample& sample, int sheetRow) = nullptr;
   // Each tick: the exports tell a workbook write that failed.
   void (*tellWorkbookFailures)() = nullptr;
 };
 extern ModuleHooks moduleHooks;
 
 // Calls a hook when it is set.
-template <class... Args>
-void callHook(void (*hook)(Args...), Args... args) {
-  if (hook) hook(args...);
+template <class... Params, class... Args>
+void callHook(void (*hook)(Params...), Args&&... args) {
+  if (hook) hook(static_cast<Args&&>(args)...);
 }

@@ -16,6 +16,8 @@ struct LocalSettings {
   FixedString<259> savePath;      // "File Save Path"
   uint8_t dateFormat = 0;         // 0 month-day-year, 1 day-month-year, 2 year-month-day
   uint8_t defaultUnit = 0;        // 1 imperial ("ENGLISH"), 0 metric
+  // No-op on purpose: the four default limits are read and copied nowhere (the data-table
+  // window's cell colours stay black).
   double defaultTemperatureHigh = 0;
   double defaultTemperatureLow = 0;
   double defaultHumidityHigh = 0;

@@ -25,6 +25,8 @@ inline constexpr int timeDisplay = 2, dateDisplay = 3, chart = 10, idHeading = 1
 // Data-table panel.
 namespace tableCtrl {
 inline constexpr int table = 2;
+// The table's built-in context-menu item that start-up hides (the engine's own number).
+inline constexpr int hiddenMenuItem = -4;
 }
 
 // Communication-settings panel.

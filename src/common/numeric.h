@@ -28,3 +28,24 @@ inline double shortestDecimalOf(float v) {
     return d;
   return v;
 }
+
+// The number that `v` written with `digits` digits after the point shows, read back: what a
+// table cell or display at that precision shows. `form` is fixed ("%.*f") or scientific
+// ("%.*e"); printf gives the same digits: the nearest text, a tie between two texts to the
+// even last digit, so 810.5 at 0 decimals is 810 and 0.125 at 2 is 0.12. Negative zero comes
+// back as 0 (-0.04 at 1 decimal shows as 0). NaN, infinities, negative digits and texts too
+// long for the buffer leave `v` as it is.
+inline double roundedAsWritten(double v, std::chars_format form, int digits) {
+  if (!std::isfinite(v) || digits < 0) return v;
+  char text[400];  // the largest double with 80 decimals fits
+  const auto written = std::to_chars(text, text + sizeof text, v, form, digits);
+  double d = v;
+  if (written.ec != std::errc{} || std::from_chars(text, written.ptr, d).ec != std::errc{}) return v;
+  return d == 0 ? 0.0 : d;
+}
+
+// `v` as a fixed-point text of `decimals` decimals shows it. A workbook cell takes this, so
+// a spreadsheet shows what the user saw in the table.
+inline double roundedToDecimals(double v, int decimals) {
+  return roundedAsWritten(v, std::chars_format::fixed, decimals);
+}

@@ -89,20 +89,6 @@ constexpr const MeterKindInfo& kindInfo(int kind) {
 // own right axis only on a meter with nothing else).
 constexpr bool humidityOnLeftAxis(const MeterKindInfo& k) { return k.humidity && k.right != Channel::humidity; }
 
-// The latest live value of a channel; 0 for none.
-inline double liveValue(const LiveReading& r, Channel c) {
-  switch (c) {
-    case Channel::none: break;
-    case Channel::humidity: return r.liveHumidity;
-    case Channel::co2: return r.liveCo2;
-    case Channel::wind: return r.liveWindSpeed;
-    case Channel::voc: return r.liveVoc;
-    case Channel::co: return r.liveCo;
-    case Channel::hcho: return r.liveHcho;
-  }
-  return 0;
-}
-
 // The store's column of a channel; null for none.
 inline const double* storeValues(const LiveRecordStore& s, Channel c) {
   switch (c) {

@@ -29,7 +29,7 @@ struct LiveReading {
   double liveVoc = 0.0;               // ppm, whole, at most 50
   double liveCo = 0.0;                // ppm
   double liveHcho = 0.0;              // ppm, cut to 0.01
-  uint8_t replyReceived = 0;          // 1: a reading line arrived since the last sample
+  uint8_t readingReceived = 0;        // 1: a reading line arrived since the last sample
   uint8_t lineReceived = 0;           // 1: a line of any kind (logger replies too) arrived
                                       // since the last tick: the link is alive
 
@@ -50,7 +50,7 @@ extern LiveReading liveReading;
 
 // Parses one line (its characters without the carriage return; length 1 to 512) into
 // liveReading: model code, every lettered field, meterKind. Only positions 0 to 255 are
-// scanned; nothing outside text[0, length) is read. Leaves replyReceived alone.
+// scanned; nothing outside text[0, length) is read. Leaves readingReceived alone.
 // Returns true when the line is a reading: it sets at least one field (a field letter
 // with a digit of its value). A line that sets none changes nothing and gives false.
 bool parseReadingLine(const char* text, int length);

@@ -15,7 +15,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class RecordLayout { none, tab, comma };
 
@@ -68,9 +71,48 @@ struct DateParts {
 };
 bool splitDateToken(const char* token, char separator, DateParts& out);
 
-// The working values of one open command and what it found. Rows go into `store`.
+// The values one record line gives its element, before they are stored.
+struct RecordRow {
+  int32_t recordNo;
+  DateParts date, time;
+  double temperature, humidity, third;  // third: CO2, VOC, HCHO, wind speed or CO by kind
+  char unit;                            // 'c', 'f', or 0 for a line without its unit letter
+  int8_t windUnit;                      // a WindUnit, or -1: the element's unit stays
+};
+
+// Stores a row in element e (0 to 63,999) of the store, by the fields of the kind: the
+// values, the unit letters, the packed date and time, the record number and the table texts.
+void storeRecordRow(LiveRecordStore& store, uint8_t meterKind, int e, const RecordRow& row);
+
+// Rows read aside, by element: what storing them one after another would leave, kept
+// until the whole file has been read. Memory is taken as rows come, at most 48 bytes an
+// element.
+class RecordRows {
+ public:
+  // Takes the memory for the rows (done by the first put otherwise); false without it.
+  bool reserve();
+  // A later row of the same element replaces the earlier one, but for a wind unit it
+  // does not name.
+  void put(int e, const RecordRow& row);
+  // Stores every row put, each in its element, in the order the elements first came.
+  void storeInto(LiveRecordStore& store, uint8_t meterKind) const;
+  std::size_t elements() const { return order_.size(); }
+
+ private:
+  struct Free {
+    void operator()(RecordRow* p) const;
+  };
+  // liveStoreSize rows of zero memory: only the pages of the elements put are written.
+  std::unique_ptr<RecordRow[], Free> rows_;
+  std::vector<bool> held_;
+  std::vector<uint16_t> order_;
+};
+
+// The working values of one open command and what it found. Rows go into `store`, or
+// into `aside` when one is given.
 struct RecordReader {
-  RecordReader(LiveRecordStore& s, uint8_t kind, RecordLayout l) : store(s), meterKind(kind), layout(l) {}
+  RecordReader(LiveRecordStore& s, uint8_t kind, RecordLayout l) : store(&s), meterKind(kind), layout(l) {}
+  RecordReader(RecordRows& rows, uint8_t kind, RecordLayout l) : aside(&rows), meterKind(kind), layout(l) {}
 
   // Scans one record line and stores its row. False when the line ends the reading (fewer
   // than 4 targets filled, or layout none); a line that is skipped (record number outside
@@ -86,7 +128,8 @@ struct RecordReader {
   static bool isUnitToken(const FixedString<11>& token, bool tab);
   int scanWithoutUnit(const char* line);
 
-  LiveRecordStore& store;
+  LiveRecordStore* store = nullptr;
+  RecordRows* aside = nullptr;
   uint8_t meterKind;
   RecordLayout layout;
 
@@ -101,7 +144,26 @@ struct RecordReader {
   double firstChartTime = 0;  // the first stored row's chart time (series start)
   double lastChartTime = 0;   // the latest stored row's, after the first
   int rowsStored = 0;
-  int rowsSkipped = 0;
+  int rowsSkipped = 0;        // lines of a record that is not stored, those beyond the store too
+  int rowsBeyondStore = 0;    // records numbered above 64,000
   int highestRecordNo = 0;
 };
+
+// ---------------------------------------------------------------------------------------
+// How the reading of a file ended, for telling the user what was not read.
+struct RecordFileEnd {
+  int error = 0;               // errno of a read that failed: the file was not read whole
+  int lines = 0;               // lines read, the header included
+  bool lastLineCut = false;    // the file's last line has no line end: it was not read
+  int stopLine = 0;            // a line that is no record line ended the reading there
+  std::optional<long> total;   // the Total_Records= value of the second record line
+};
+
+// The Total_Records= value of a record line, when it carries one.
+std::optional<long> totalRecordsOf(const char* line);
+
+// The text that tells why records of a file that was read were not: "" when nothing is
+// missing. Reasons: a cut last line, records beyond the store, and a total that names more
+// records than were stored (with where the reading ended).
+std::string missingRecordsText(const char* path, const RecordReader& reader, const RecordFileEnd& end);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -84,6 +85,67 @@ bool splitDateToken(const char* token, char separator, DateParts& out) {
   return which == 2;
 }
 
+void storeRecordRow(LiveRecordStore& s, uint8_t meterKind, int e, const RecordRow& row) {
+  if (e < 0 || e >= liveStoreSize) return;
+  s.noteWritten(e);
+  s.recTemperature[e] = row.temperature;
+  switch (patternOf(meterKind)) {
+    case Pattern::third:
+      s.recHumidity[e] = row.humidity;
+      if (double* values = storeValues(s, kindInfo(meterKind).own)) values[e] = row.third;
+      break;
+    case Pattern::wind:
+      s.recHumidity[e] = row.humidity;
+      s.recWindSpeed[e] = row.third;
+      break;
+    case Pattern::co: s.recCo[e] = row.third; break;
+    case Pattern::humidity: s.recHumidity[e] = row.humidity; break;
+  }
+  s.recTempUnit[e] = row.unit;
+  if (row.windUnit >= 0) s.recWindUnit[e] = row.windUnit;
+
+  // The packed forms too, so that a save of the opened file writes the row's own stamp.
+  auto pack = [](const DateParts& d) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(d.a)) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(d.b)) << 8) | static_cast<uint8_t>(d.c));
+  };
+  s.recDate[e] = pack(row.date);
+  s.recTime[e] = pack(row.time);
+  s.tblRecordNo[e] = row.recordNo;
+  char text[40];
+  std::size_t length = formatParts(text, sizeof text, 4, row.date.a, '-', row.date.b, row.date.c);
+  s.setDateText(e, {text, length});
+  length = formatParts(text, sizeof text, 2, row.time.a, ':', row.time.b, row.time.c);
+  s.setTimeText(e, {text, length});
+}
+
+void RecordRows::Free::operator()(RecordRow* p) const { std::free(p); }
+
+bool RecordRows::reserve() {
+  if (rows_) return true;
+  rows_.reset(static_cast<RecordRow*>(std::calloc(liveStoreSize, sizeof(RecordRow))));
+  if (rows_) held_.assign(liveStoreSize, false);
+  return rows_ != nullptr;
+}
+
+void RecordRows::put(int e, const RecordRow& row) {
+  if (e < 0 || e >= liveStoreSize || !reserve()) return;
+  RecordRow& slot = rows_[e];
+  if (!held_[e]) {
+    held_[e] = true;
+    order_.push_back(static_cast<uint16_t>(e));
+    slot = row;
+    return;
+  }
+  const int8_t earlierWind = slot.windUnit;
+  slot = row;
+  if (row.windUnit < 0) slot.windUnit = earlierWind;
+}
+
+void RecordRows::storeInto(LiveRecordStore& store, uint8_t meterKind) const {
+  for (uint16_t e : order_) storeRecordRow(store, meterKind, e, rows_[e]);
+}
+
 bool RecordReader::readLine(const char* line) {
   const char* pattern = recordPattern(meterKind, layout);
   if (!pattern) return false;
@@ -141,6 +203,7 @@ bool RecordReader::readLine(const char* line) {
 
   // Rows that would address the store outside its elements, or carry no usable date.
   DateParts date, time;
+  if (recordNo > liveStoreSize) ++rowsBeyondStore;
   if (recordNo < 1 || recordNo > liveStoreSize || !splitDateToken(dateToken.c_str(), '-', date) ||
       !splitDateToken(timeToken.c_str(), ':', time) || date.b < 1 || date.b > 12 || date.c < 1 || date.c > 31) {
     ++rowsSkipped;
@@ -148,23 +211,8 @@ bool RecordReader::readLine(const char* line) {
   }
 
   const int e = recordNo - 1;
-  LiveRecordStore& s = store;
-  s.recTemperature[e] = temperature;
-  switch (p) {
-    case Pattern::third:
-      s.recHumidity[e] = humidity;
-      if (double* values = storeValues(s, kindInfo(meterKind).own)) values[e] = third;
-      break;
-    case Pattern::wind:
-      s.recHumidity[e] = humidity;
-      s.recWindSpeed[e] = third;
-      break;
-    case Pattern::co: s.recCo[e] = co; break;
-    case Pattern::humidity: s.recHumidity[e] = humidity; break;
-  }
-  if (noUnit) s.recTempUnit[e] = '\0';
-  else s.recTempUnit[e] = (unitToken[0] == 'c' || unitToken[1] == 'c') ? 'c' : 'f';
-
+  RecordRow row{recordNo, date, time, temperature, humidity, p == Pattern::co ? co : third, '\0', -1};
+  if (!noUnit) row.unit = (unitToken[0] == 'c' || unitToken[1] == 'c') ? 'c' : 'f';
   if (p == Pattern::wind) {
     std::string_view name = windUnitToken.view();
     if (!tab) {
@@ -172,22 +220,10 @@ bool RecordReader::readLine(const char* line) {
       if (!name.empty() && name.back() == ',') name.remove_suffix(1);
     }
     for (int u = 0; u < windUnit::count; ++u)
-      if (name == windUnitNames[u]) s.recWindUnit[e] = static_cast<int8_t>(u);
+      if (name == windUnitNames[u]) row.windUnit = static_cast<int8_t>(u);
   }
-
-  // The packed forms too, so that a save of the opened file writes the row's own stamp.
-  auto pack = [](const DateParts& d) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(d.a)) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(d.b)) << 8) | static_cast<uint8_t>(d.c));
-  };
-  s.recDate[e] = pack(date);
-  s.recTime[e] = pack(time);
-  s.tblRecordNo[e] = recordNo;
-  char text[40];
-  std::size_t length = formatParts(text, sizeof text, 4, date.a, '-', date.b, date.c);
-  s.setDateText(e, {text, length});
-  length = formatParts(text, sizeof text, 2, time.a, ':', time.b, time.c);
-  s.setTimeText(e, {text, length});
+  if (aside) aside->put(e, row);
+  else storeRecordRow(*store, meterKind, e, row);
 
   const double t = toChartTime(date.a, date.b, date.c, time.a, time.b, time.c);
   if (firstRow) {
@@ -263,4 +299,55 @@ bool RecordReader::interval(double& seconds) const {
   if (rowsStored < 2 || count <= 1) return false;
   seconds = (lastChartTime - firstChartTime) / (count - 1);
   return true;
+}
+
+std::optional<long> totalRecordsOf(const char* line) {
+  static constexpr char key[] = "Total_Records=";
+  const char* at = line ? std::strstr(line, key) : nullptr;
+  if (!at) return std::nullopt;
+  at += sizeof key - 1;
+  while (*at == ' ' || *at == '\t') ++at;
+  if (*at < '0' || *at > '9') return std::nullopt;
+  long value = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    if (value > 99999999) return std::nullopt;  // no count a file of this program can hold
+    value = value * 10 + (*at - '0');
+  }
+  return value;
+}
+
+namespace {
+
+std::string count(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string missingRecordsText(const char* path, const RecordReader& reader, const RecordFileEnd& end) {
+  const long stored = reader.rowsStored;
+  const bool totalShort = end.total && *end.total > stored;
+  if (!end.lastLineCut && reader.rowsBeyondStore == 0 && !totalShort) return "";
+  const std::string file = path ? path : "";
+  std::string text = totalShort ? "Only " + std::to_string(stored) + " of the " + count(*end.total, "record", "records") +
+                                      " that " + file + " names (Total_Records) " + (stored == 1 ? "was" : "were") +
+                                      " read."
+                                : count(stored, "record", "records") + " of " + file + " " +
+                                      (stored == 1 ? "was" : "were") + " read.";
+  const int unreadable = reader.rowsSkipped - reader.rowsBeyondStore;
+  if (unreadable > 0)
+    text += "\n" + count(unreadable, "line was", "lines were") +
+            " skipped: a record number, date or time that cannot be read.";
+  if (end.stopLine > 0)
+    text += "\nReading stopped at line " + std::to_string(end.stopLine) + ", which is not a record line.";
+  if (end.lastLineCut)
+    text += "\nThe last line, line " + std::to_string(end.lines + 1) +
+            ", has no line end: the file was cut short or is still being written. That line was not read.";
+  if (reader.rowsBeyondStore > 0)
+    text += "\n" + std::string(reader.rowsBeyondStore == 1 ? "The record" : "The " + std::to_string(reader.rowsBeyondStore) + " records") +
+            " numbered above " + std::to_string(liveStoreSize) + " " + (reader.rowsBeyondStore == 1 ? "was" : "were") +
+            " not read: the program holds " + std::to_string(liveStoreSize) + " records.";
+  if (totalShort && end.stopLine == 0 && !end.lastLineCut && *end.total > stored + reader.rowsSkipped)
+    text += "\nThe file ends after line " + std::to_string(end.lines) + ": the other records are not in it.";
+  return text;
 }

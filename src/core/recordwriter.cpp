@@ -3,6 +3,7 @@
 // C locale's help (to_chars), so a desktop locale with a decimal comma cannot change a file.
 #include "core/recordfile.h"
 
+#include "common/ascii.h"
 #include "core/kinds.h"
 #include "core/wind.h"
 
@@ -139,16 +140,8 @@ bool emit(const RecordFileSource& src, Sink&& sink) {
 
 RecordLayout layoutOfFileName(const char* path) {
   if (!path) return RecordLayout::none;
-  std::size_t len = std::strlen(path);
-  if (len < 3) return RecordLayout::none;
-  char key[3];
-  for (int i = 0; i < 3; ++i) {
-    char c = path[len - 3 + i];
-    key[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  std::string_view k(key, 3);
-  if (k == "txt") return RecordLayout::tab;
-  if (k == "csv") return RecordLayout::comma;
+  if (ascii::endsWithNoCase(path, "txt")) return RecordLayout::tab;
+  if (ascii::endsWithNoCase(path, "csv")) return RecordLayout::comma;
   return RecordLayout::none;
 }
 

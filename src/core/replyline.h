@@ -36,7 +36,12 @@ struct MeterState {
   FixedString<15> eDeviceName;    // model number, optionally 'V' and a version
   int8_t eDeviceId = 0;           // LoggerClass 1..5
   float eVersion = 0.0f;
-  int32_t eSampleRate = 0;        // seconds between logger records
+  // Seconds between logger records. Written by the settings reply (core/replyline.cpp),
+  // the set-up request S (link/link.cpp) and start-up, 5 (shell/vetra.cpp). Read by the
+  // record times of a download (link/logger.cpp), the logger chart's x gain and the
+  // settings line (logview/loggerview.cpp), the live chart's x gain at each sample
+  // (live/display.cpp) and the heading of the printed record table (exports/prttable.cpp).
+  int32_t eSampleRate = 0;
   int32_t eSampleSensor = 0;      // SensorMask: 1 temperature, 2 humidity
   int32_t eLength = 0;            // readings announced by the settings reply
   char eUnit = 0;                 // 'M' metric, 'I' or 'F' imperial

@@ -2,7 +2,8 @@
 // given date order.
 #include "core/rtc.h"
 
-#include <cctype>
+#include "common/ascii.h"
+
 #include <cstdio>
 #include <limits>
 
@@ -32,11 +33,12 @@ char* nextField(char*& cursor, char sep) {
   return start;
 }
 
-// A field's decimal value as atoi reads it, saturated at the 32-bit bounds; 0 for none.
+// A field's decimal value as atoi reads it in the C locale, saturated at the 32-bit bounds;
+// 0 for none.
 int fieldValue(const char* text) {
   if (!text) return 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (std::isspace(*p)) ++p;
+  while (ascii::isSpace(static_cast<char>(*p))) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   long long v = 0;

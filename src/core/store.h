@@ -46,6 +46,9 @@ struct LiveRecordStore {
   int32_t pausedRowCount = 0;  // data-table rows while acquisition is stopped
   int32_t plotIndex = 0;       // series position of the next sample; -1 asks for a new series
   int32_t tableGrows = 1;      // each sample appends a table row while set
+  // One past the highest element written since the last reset: a reset clears only the
+  // elements below it, so that the zero memory of a store never filled stays untouched.
+  int32_t writtenEnd = 0;
 
   constexpr LiveRecordStore() = default;
   // Every byte zero, tableGrows too: the program's own store is made so, which puts its
@@ -56,6 +59,10 @@ struct LiveRecordStore {
   LiveRecordStore(const LiveRecordStore&) = delete;
   LiveRecordStore& operator=(const LiveRecordStore&) = delete;
 
+  // Every writer of element i notes it here before it writes (i inside the store).
+  void noteWritten(int i) {
+    if (i >= writtenEnd) writtenEnd = i + 1;
+  }
   // Sets the text of position i and keeps its pointer on it; i outside the store is ignored.
   void setDateText(int i, std::string_view text);
   void setTimeText(int i, std::string_view text);
@@ -73,7 +80,8 @@ struct LiveTickState {
 };
 extern LiveTickState liveTick;
 
-// Tests: back to the program-start state (every array zero, every text empty, every
-// pointer null).
+// Back to the program-start state (every array zero, every text empty, every pointer
+// null). Writes only the elements below the written end and the counters, which bound
+// what a writer that moves them wrote: a store never filled is not touched.
 void resetLiveStore();
 void resetLiveTick();

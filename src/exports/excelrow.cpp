@@ -3,10 +3,11 @@
 // record number.
 #include "exports/excelrow.h"
 
+#include "common/numeric.h"
 #include "core/kinds.h"
+#include "core/sample.h"
 #include "exports/excel.h"
-#include "live/reading.h"
-#include "live/tick.h"
+#include "live/display.h"
 #include "platform/excel/excelreport.h"
 
 #include <cstdio>
@@ -33,8 +34,7 @@ const char* cellRange(const char* form, int row) {
 
 }  // namespace
 
-void liveExcelRow(int sheetRow) {
-  const LiveReading& r = liveReading;
+void liveExcelRow(const LiveSample& r, int sheetRow) {
   const int kind = r.meterKind;
   sampleTitles(kind, r.liveTempUnit, r.liveWindUnit);
 
@@ -53,11 +53,15 @@ void liveExcelRow(int sheetRow) {
   if (writeIndex % 2 != 0) ExcelRpt_SetCellRangeAttribute(s, rowRange, excelRangeAttr::fillColour, kShadeFill);
 
   ExcelRpt_SetCellValue(s, cellRange("A%d", n), excelData::intT, writeIndex + 1);
-  ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, liveSample.dateText.c_str());
-  ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, liveSample.timeText.c_str());
-  ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT, r.liveTemperature);
+  ExcelRpt_SetCellValue(s, cellRange("B%d", n), excelData::cString, r.dateText.c_str());
+  ExcelRpt_SetCellValue(s, cellRange("C%d", n), excelData::cString, r.timeText.c_str());
+  // Each number as the data table's row shows it, at its column's decimals.
+  ExcelRpt_SetCellValue(s, cellRange("D%d", n), excelData::doubleT,
+                        roundedToDecimals(r.liveTemperature, temperatureColumnPrecision));
   const MeterKindInfo& k = kindInfo(kind);
-  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT, liveValue(r, k.column5));
+  ExcelRpt_SetCellValue(s, cellRange("E%d", n), excelData::doubleT,
+                        roundedToDecimals(liveValue(r, k.column5), k.column5Precision));
   if (k.column6 == Channel::none) return;
-  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT, liveValue(r, k.column6));
+  ExcelRpt_SetCellValue(s, cellRange("F%d", n), excelData::doubleT,
+                        roundedToDecimals(liveValue(r, k.column6), k.column6Precision));
 }

@@ -2,5 +2,7 @@
 // there; before that a sample only updates the header titles the next export writes.
 #pragma once
 
-// Called by the sample with the sheet row of the record being written.
-void liveExcelRow(int sheetRow);
+#include "core/sample.h"
+
+// Called by the sample with the sample and the sheet row of the record being written.
+void liveExcelRow(const LiveSample& sample, int sheetRow);

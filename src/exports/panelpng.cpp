@@ -8,6 +8,14 @@
 
 #include <array>
 
+namespace {
+// The window as the screen shows it: sRGB colours (file gamma 1/2.2, gAMA 45455), so a
+// colour-managed viewer shows them unchanged, at 96 dots per inch (pHYs 3780 per metre),
+// so it prints at the size it has on the screen.
+constexpr double screenGamma = 0.45455;
+constexpr double screenPixelsPerCentimetre = 37.8;
+}  // namespace
+
 void savePanelPng(int panel) {
   std::array<char, maxPathnameLen + 1> fileName{};
   const int chosen = FileSelectPopup("", "*.png", "Png files(*.png)", languageTexts.wSaveFile.c_str(),
@@ -17,7 +25,7 @@ void savePanelPng(int panel) {
 
   Png_SetTextTitle(meterState.eId.c_str(), 0);
   Png_SetTextCreationTime(DateStr(), 0);
-  Png_SetParameters(1.0, 0, 96.0, 1, 0);
+  Png_SetParameters(screenGamma, 0, screenPixelsPerCentimetre, 1, 0);
   // The user is told nothing of a failed write, only of a refused format (the capture's popups).
   (void)Png_SavePanelControlToFile(panel, 0, fileName.data());
 }

@@ -6,6 +6,7 @@
 // or module data (the open file and the row table), so nothing it relies on is clobbered.
 #include "exports/png.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -94,9 +95,13 @@ void reduce32to24(unsigned char* px, int& bytesPerRow, int width, int height) {
 }
 
 // pHYs holds 31-bit whole numbers; out-of-range settings are clamped, never cast blindly.
+// The fraction is cut off, except the hair by which a resolution with decimals times 100
+// misses its whole number in binary (37.8 x 100 is 3779.9999999999995): that is 3780.
 png_uint_32 pixelsPerMetreField(double ppm) {
   if (!(ppm > 0)) return 0;  // also NaN
   if (ppm >= static_cast<double>(PNG_UINT_31_MAX)) return PNG_UINT_31_MAX;
+  const double whole = std::round(ppm);
+  if (std::fabs(ppm - whole) < 1e-6) return static_cast<png_uint_32>(whole);
   return static_cast<png_uint_32>(ppm);
 }
 
@@ -252,7 +257,9 @@ void Png_BuildTextList() {
   }
 }
 
+// No-op on purpose: a warning of the library never stops a save.
 void user_warning_fn(png_structp, png_const_charp) {}
+// No-op on purpose: no save hands it to the library, which keeps its own error handling.
 void user_error_fn(png_structp, png_const_charp) {}
 
 int Png_SaveBitmapToFile(unsigned char* pixels, int bytesPerRow, int depth, int width,

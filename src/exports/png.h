@@ -57,7 +57,9 @@ void Png_SetTextComment(const char* text, int compress);
 int Png_SaveBitmapToFile(unsigned char* pixels, int bytesPerRow, int depth, int width,
                          int height, const char* fileName);
 
-// libpng callbacks: both drop what they are given.
+// libpng callbacks.
+// No-op on purpose: both drop what they are given; the library's warnings never stop a
+// save, and no save hands the error callback to the library.
 void user_warning_fn(png_structp png, png_const_charp message);
 void user_error_fn(png_structp png, png_const_charp message);
 

@@ -101,7 +101,7 @@ void linkEventHandler(LinkEvent event) {
       return;
     case 'n': sendCommand('I'); return;
     case 's': sendCommand('M'); return;
-    default: return;
+    default: return;  // No-op on purpose: the reply letters and any other ask for no command
   }
 }
 

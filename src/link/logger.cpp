@@ -7,6 +7,7 @@
 #include "base/handles.h"
 #include "base/hooks.h"
 #include "base/local.h"
+#include "common/ascii.h"
 #include "link/link.h"
 #include "link/reply.h"
 #include "platform/clock/utility.h"
@@ -115,6 +116,7 @@ bool imperialUnit(char unit) { return unit == 'I' || unit == 'F'; }
 
 int32_t getLoggerCount() { return loggerStore.loggerCount; }
 
+// No-op on purpose: the unit letter is taken as the logger sends it.
 void checkUnitChar(char) {}
 
 void clearLoggerBuffer() {
@@ -216,9 +218,7 @@ void onLoggerSettings() {
   // A settings reply starts a new download: its records are stamped from slot 0.
   clearLoggerBuffer();
   stateFlags.set(stateBit::settingsKnown);
-  char u = meterState.eUnit;
-  if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
-  meterState.eUnit = u;
+  meterState.eUnit = ascii::toUpper(meterState.eUnit);
   checkUnitChar(meterState.eUnit);
   // Shown as the logger announced them; the store's room caps the length afterwards.
   callHook(moduleHooks.loggerSettingsReceived);

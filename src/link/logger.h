@@ -87,7 +87,9 @@ int32_t getLoggerCount();
 // The logger's unit letter for degrees Fahrenheit (upper case, as the settings handler
 // leaves it).
 bool imperialUnit(char unit);
-void checkUnitChar(char unit);  // no effect
+// No-op on purpose: the unit letter is taken as the logger sends it; the calls stand where
+// the unit is used.
+void checkUnitChar(char unit);
 // Zeroes the times and the whole channel space, then both counters.
 void clearLoggerBuffer();
 

@@ -6,8 +6,6 @@
 #include "core/store.h"
 #include "core/wind.h"
 #include "link/reply.h"
-#include "live/reading.h"
-#include "live/tick.h"
 #include "platform/ui/userint.h"
 
 #include <cstdio>
@@ -88,23 +86,21 @@ ColumnSpec column6(int kind, int unit) {
   return {title, k.column6Precision, true};
 }
 
-void liveSeriesStart() {
+void liveSeriesStart(const LiveSample& r) {
   if (liveTick.firstSample) {
     liveTick.firstSample = 0;
     liveStore.tableGrows = 1;
     DeleteTableRows(panels.tablePanel, tableCtrl::table, 1, -1);
   }
   DeleteGraphPlot(panels.mainPanel, mainCtrl::chart, -1, 0);
-  const auto& s = liveSample;
-  liveDisplay.seriesStartTime = toChartTime(s.sampleYear, s.sampleMonth, s.sampleDay,
-                                            s.sampleHour, s.sampleMinute, s.sampleSecond);
+  const SampleStamp& s = r.stamp;
+  liveDisplay.seriesStartTime = toChartTime(s.year, s.month, s.day, s.hour, s.minute, s.second);
   SetCtrlAttribute(panels.mainPanel, mainCtrl::chart, attr::activeXAxis, axis::bottom);
   SetCtrlAttribute(panels.mainPanel, mainCtrl::chart, attr::xAxisOffset, liveDisplay.seriesStartTime);
 }
 
-void liveReadingDisplays() {
+void liveReadingDisplays(const LiveSample& r) {
   const int p = panels.mainPanel;
-  auto& r = liveReading;
   auto& d = liveDisplay;
   d.tempText = temperatureText(r.liveTemperature, r.liveTempUnit);
   SetCtrlVal(p, mainCtrl::temperatureDisplay, d.tempText.c_str());
@@ -115,11 +111,10 @@ void liveReadingDisplays() {
     d.rhText = humidityText(r.liveHumidity);
     SetCtrlVal(p, mainCtrl::humidityDisplay, d.rhText.c_str());
   }
-  if (k.own == Channel::wind) r.liveWindSpeed = convertWindSpeed(r.liveWindSpeedMs, r.liveWindUnit);
-  const ThirdChannel t = thirdChannelDisplay(liveReading.meterKind, r.liveCo2, r.liveWindSpeed, r.liveWindUnit,
+  const ThirdChannel t = thirdChannelDisplay(r.meterKind, r.liveCo2, r.liveWindSpeed, r.liveWindUnit,
                                              r.liveVoc, r.liveHcho, r.liveCo);
   // Every display is set for the kind, so none stays as an earlier meter left it.
-  const DisplayDims dims = displayDims(liveReading.meterKind);
+  const DisplayDims dims = displayDims(r.meterKind);
   SetCtrlAttribute(p, mainCtrl::humidityDisplay, attr::dimmed, dims.humidity ? 1 : 0);
   SetCtrlAttribute(p, mainCtrl::thirdDisplay, attr::dimmed, dims.third ? 1 : 0);
   SetCtrlAttribute(p, mainCtrl::windDisplay, attr::dimmed, dims.wind ? 1 : 0);
@@ -138,13 +133,12 @@ void liveReadingDisplays() {
   if (t.label) SetCtrlAttribute(p, t.control, attr::labelText, t.label);
 }
 
-void liveChartPoints(double x) {
+void liveChartPoints(const LiveSample& r, double x) {
   const int p = panels.mainPanel, g = mainCtrl::chart;
-  const auto& r = liveReading;
   SetCtrlAttribute(p, g, attr::activeXAxis, axis::top);
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::left);
   SetCtrlAttribute(p, g, attr::yPrecision, 1);
-  if (const char* name = leftAxisName(liveReading.meterKind, r.liveTempUnit)) liveDisplay.yAxisLeftName = name;
+  if (const char* name = leftAxisName(r.meterKind, r.liveTempUnit)) liveDisplay.yAxisLeftName = name;
   const MeterKindInfo& k = kindInfo(r.meterKind);
   if (humidityOnLeftAxis(k))
     PlotPoint(p, g, x, r.liveHumidity, livePlot::humidityStyle, livePlot::humidityColour);
@@ -154,30 +148,29 @@ void liveChartPoints(double x) {
   SetCtrlAttribute(p, g, attr::xAxisGain, static_cast<double>(meterState.eSampleRate));
   PlotPoint(p, g, x, r.liveTemperature, livePlot::temperatureStyle, livePlot::temperatureColour);
   SetCtrlAttribute(p, g, attr::activeYAxis, axis::right);
-  if (const char* name = rightAxisName(liveReading.meterKind)) liveDisplay.yAxisRightName = name;
+  if (const char* name = rightAxisName(r.meterKind)) liveDisplay.yAxisRightName = name;
   SetCtrlAttribute(p, g, attr::yName, liveDisplay.yAxisRightName);
-  if (const int prec = rightAxisPrecision(liveReading.meterKind); prec >= 0)
+  if (const int prec = rightAxisPrecision(r.meterKind); prec >= 0)
     SetCtrlAttribute(p, g, attr::yPrecision, prec);
   if (k.right == Channel::none) return;
   PlotPoint(p, g, x, liveValue(r, k.right), livePlot::thirdStyle, livePlot::thirdColour);
 }
 
-void liveTableRow(int row) {
+void liveTableRow(const LiveSample& r, int row) {
   const int p = panels.tablePanel, t = tableCtrl::table;
-  const auto& r = liveReading;
   if (liveStore.tableGrows) InsertTableRows(p, t, -1, 1, -1);
   SetTableCellVal(p, t, MakePoint(1, row), row);
-  SetTableCellVal(p, t, MakePoint(2, row), liveSample.dateText.c_str());
-  SetTableCellVal(p, t, MakePoint(3, row), liveSample.timeText.c_str());
+  SetTableCellVal(p, t, MakePoint(2, row), r.dateText.c_str());
+  SetTableCellVal(p, t, MakePoint(3, row), r.timeText.c_str());
   SetTableCellVal(p, t, MakePoint(4, row), r.liveTemperature);
-  SetCtrlAttribute(p, t, attr::numColumns, tableColumnCount(liveReading.meterKind));
-  const ColumnSpec c5 = column5(liveReading.meterKind);
+  SetCtrlAttribute(p, t, attr::numColumns, tableColumnCount(r.meterKind));
+  const ColumnSpec c5 = column5(r.meterKind);
   SetTableColumnAttribute(p, t, 5, attr::labelText, c5.title.c_str());
   SetTableCellAttribute(p, t, MakePoint(5, row), attr::cellPrecision, c5.precision);
   SetTableCellAttribute(p, t, MakePoint(5, row), attr::cellNumericFormat, fmt::fixed);
   const MeterKindInfo& k = kindInfo(r.meterKind);
   SetTableCellVal(p, t, MakePoint(5, row), liveValue(r, k.column5));
-  const ColumnSpec c6 = column6(liveReading.meterKind, r.liveWindUnit);
+  const ColumnSpec c6 = column6(r.meterKind, r.liveWindUnit);
   if (!c6.present) return;
   const double v = liveValue(r, k.column6);
   SetTableColumnAttribute(p, t, 6, attr::labelText, c6.title.c_str());

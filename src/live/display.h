@@ -5,6 +5,7 @@
 #include "base/uir.h"  // mainCtrl, tableCtrl
 #include "common/fixedstring.h"
 #include "core/charttime.h"
+#include "core/sample.h"
 
 #include <array>
 #include <cstdint>
@@ -47,14 +48,17 @@ const char* leftAxisName(int kind, char unit);
 // Right-axis name and precision by kind; null / -1 leave the current ones.
 const char* rightAxisName(int kind);
 int rightAxisPrecision(int kind);
+// Decimals of the data table's temperature column (column 4; set in the resource file).
+constexpr int temperatureColumnPrecision = 1;
 // Data-table column count and the titles and precisions of columns 5 and 6.
 int tableColumnCount(int kind);
 struct ColumnSpec { std::string title; int precision = 0; bool present = false; };
 ColumnSpec column5(int kind);
 ColumnSpec column6(int kind, int windUnit);
 
-// The four display steps of a sample, in the order the tick calls them.
-void liveSeriesStart();
-void liveReadingDisplays();
-void liveChartPoints(double x);
-void liveTableRow(int row);
+// The four display steps of a sample, in the order the tick calls them, each showing the
+// sample it is given.
+void liveSeriesStart(const LiveSample& sample);
+void liveReadingDisplays(const LiveSample& sample);
+void liveChartPoints(const LiveSample& sample, double x);
+void liveTableRow(const LiveSample& sample, int row);

@@ -31,7 +31,7 @@ void handleReceivedLine() {
   // reading makes the next sample; any other keeps the link alive and nothing more.
   if (!isReplyLine(std::string_view(r.rxBuffer.data(), static_cast<std::size_t>(n))) &&
       parseReadingLine(r.rxBuffer.data(), n))
-    r.replyReceived = 1;
+    r.readingReceived = 1;
   if (pendingCommands.pendingStop == 0) linkProcessReply();
 }
 

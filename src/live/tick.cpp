@@ -25,12 +25,12 @@ namespace {
 bool noReplyWarningDue(uint16_t count) { return count == 6 || count == 60 || count == 600; }
 }  // namespace
 
-TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+TickOutcome tickDecision(uint8_t readingReceived, uint8_t& lineReceived, uint32_t& tickCount,
                          uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring) {
   ++tickCount;
   const bool linkAlive = lineReceived != 0;
   lineReceived = 0;
-  if (!replyReceived) {
+  if (!readingReceived) {
     if (linkAlive) {  // logger replies only: the meter is there, but nothing to sample
       noReplyCount = 0;
       return TickOutcome::nothing;
@@ -51,13 +51,13 @@ std::string statusText(int sampleRate, int recCount) {
   return buf;
 }
 
-void storeLiveRecord() {
+void storeLiveRecord(const LiveSample& r) {
   auto& st = liveStore;
-  const auto& r = liveReading;
-  const auto& s = liveSample;
+  const SampleStamp& s = r.stamp;
   const int k = st.recWriteIndex;  // always below liveStoreSize: it wraps below
-  st.recTime[k] = packedTime(s.sampleHour, s.sampleMinute, s.sampleSecond);
-  st.recDate[k] = packedDate(s.sampleYear, s.sampleMonth, s.sampleDay);
+  st.noteWritten(k);
+  st.recTime[k] = packedTime(s.hour, s.minute, s.second);
+  st.recDate[k] = packedDate(s.year, s.month, s.day);
   st.recTemperature[k] = r.liveTemperature;
   st.recTempUnit[k] = r.liveTempUnit;
   st.recHumidity[k] = r.liveHumidity;
@@ -80,34 +80,36 @@ void takeSample() {
   auto& st = liveStore;
   auto& s = liveSample;
   liveTick.tickCount = 0;
-  liveReading.replyReceived = 0;
+  liveReading.readingReceived = 0;
   s.noReplyCount = 0;
   if (st.plotIndex == -1) st.plotIndex = 0;
   // A position outside the store cannot come from the counters' rules; guard all the same.
   if (st.plotIndex < 0 || st.plotIndex >= liveStoreSize) st.plotIndex = 0;
 
-  CVI_GetSystemTime(&s.sampleHour, &s.sampleMinute, &s.sampleSecond);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", s.sampleHour, s.sampleMinute, s.sampleSecond);
-  s.timeText = text;
-  st.setTimeText(st.plotIndex, text);
-  SetCtrlVal(panels.mainPanel, mainCtrl::sampleTime, text);
+  SampleStamp at;
+  CVI_GetSystemTime(&at.hour, &at.minute, &at.second);
+  GetSystemDate(&at.month, &at.day, &at.year);
+  // The wind speed is converted here, once, so every step below shows and files one value.
+  const LiveSample v = makeLiveSample(liveReading, at);
+  // The reading keeps the converted speed: a later sample of a meter without wind files it
+  // again, as the store always has.
+  liveReading.liveWindSpeed = v.liveWindSpeed;
 
-  GetSystemDate(&s.sampleMonth, &s.sampleDay, &s.sampleYear);
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.sampleYear, s.sampleMonth, s.sampleDay);
-  s.dateText = text;
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", s.sampleDay, s.sampleMonth, s.sampleYear);
+  st.setTimeText(st.plotIndex, v.timeText);
+  SetCtrlVal(panels.mainPanel, mainCtrl::sampleTime, v.timeText.c_str());
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", at.day, at.month, at.year);
   st.setDateText(st.plotIndex, text);
   SetCtrlVal(panels.mainPanel, mainCtrl::sampleDate, text);
 
-  if (st.plotIndex == 0) liveSeriesStart();
-  liveReadingDisplays();
-  liveChartPoints(static_cast<double>(st.plotIndex));
+  if (st.plotIndex == 0) liveSeriesStart(v);
+  liveReadingDisplays(v);
+  liveChartPoints(v, static_cast<double>(st.plotIndex));
   ++st.plotIndex;
-  liveTableRow(st.recWriteIndex + 1);
+  liveTableRow(v, st.recWriteIndex + 1);
   tableHoldsLiveSamples();
-  callHook(moduleHooks.liveExcelRow, st.recWriteIndex + 2);
-  storeLiveRecord();
+  callHook(moduleHooks.liveExcelRow, v, st.recWriteIndex + 2);
+  storeLiveRecord(v);
 
   s.msgBuf = statusText(loggerSetup.setSampleRate, st.recCount);
   SetCtrlVal(panels.mainPanel, mainCtrl::statusLine, s.msgBuf.c_str());
@@ -115,7 +117,7 @@ void takeSample() {
 
 int timeTickCallBack(int, int, int event, void*, int, int) {
   if (event == evt::timerTick) {
-    const TickOutcome outcome = tickDecision(liveReading.replyReceived, liveReading.lineReceived,
+    const TickOutcome outcome = tickDecision(liveReading.readingReceived, liveReading.lineReceived,
                                              liveTick.tickCount, liveSample.noReplyCount,
                                              loggerSetup.setSampleRate, liveTick.acquiring);
     // The warning does not wait for the user: sampling goes on by itself as soon as lines

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/fixedstring.h"
+#include "core/sample.h"
 
 #include <cstdint>
 #include <string>
@@ -12,10 +13,6 @@ struct LiveSampleState {
   uint16_t noReplyCount = 0;   // ticks without a line since the last sample
   int noReplyPopup = 0;        // the "Please Check Com Port !!" message while it is open
   uint8_t tickEventCount = 0;  // every call of the tick callback
-  int32_t sampleYear = 0, sampleMonth = 0, sampleDay = 0;
-  int32_t sampleHour = 0, sampleMinute = 0, sampleSecond = 0;
-  FixedString<20> dateText;    // YYYY-MM-DD of the current sample
-  FixedString<20> timeText;    // HH:MM:SS of the current sample
   FixedString<80> msgBuf;      // shared scratch: the status line
 };
 extern LiveSampleState liveSample;
@@ -24,24 +21,24 @@ void resetLiveSample();
 enum class TickOutcome { nothing, noReplyWarning, sample };
 
 // The tick decision on plain data: updates the two counters and says what happens.
-// replyReceived: a reading line since the last sample (a sample needs one). lineReceived:
+// readingReceived: a reading line since the last sample (a sample needs one). lineReceived:
 // a line of any kind since the last tick; logger replies alone keep the no-reply count at
 // 0 without giving a sample. The decision clears lineReceived.
-TickOutcome tickDecision(uint8_t replyReceived, uint8_t& lineReceived, uint32_t& tickCount,
+TickOutcome tickDecision(uint8_t readingReceived, uint8_t& lineReceived, uint32_t& tickCount,
                          uint16_t& noReplyCount, int32_t sampleRate, uint8_t acquiring);
 
-// The sample's stamp from the PC date and time: the texts and the packed forms.
+// The packed forms of a sample's stamp (its texts: makeLiveSample).
 int32_t packedDate(int year, int month, int day);
 int32_t packedTime(int hour, int minute, int second);
 
-// Writes the current readings and stamp into element recWriteIndex and advances the
-// counters by the wrap rules.
-void storeLiveRecord();
+// Writes the sample into element recWriteIndex and advances the counters by the wrap rules.
+void storeLiveRecord(const LiveSample& sample);
 
 // "Every %d Seconds Save Completed ! Total %d Records !"
 std::string statusText(int sampleRate, int recCount);
 
-// One sample, S1 to S15.
+// One sample: the latest reading converted and stamped as one value, handed to the
+// displays, the chart, the data table, the workbook row and the store, in that order.
 void takeSample();
 
 int timeTickCallBack(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

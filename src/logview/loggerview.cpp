@@ -409,4 +409,5 @@ int cTablePrintCallBack(int, int, int event, void*, int, int) {
   return 0;
 }
 
+// No-op on purpose: the window's Process control has no job.
 int cTableProcessCallBack(int, int, int, void*, int, int) { return 0; }

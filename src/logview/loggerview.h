@@ -21,11 +21,13 @@
 
 struct LoggerView {
   int32_t viewStart = 0;        // first slot the chart draws
-  int32_t viewLength = 8000;    // kept for its readers; the drawing takes every record
+  // No-op on purpose: set with the view; the drawing takes every record from viewStart.
+  int32_t viewLength = 8000;
   uint8_t tableWindowOpen = 0;  // 1 while the data-table window is shown
   uint8_t loggerTableStale = 0; // 1 when the store changed since the last table fill
   // Cell colours: text colour of a value at or above the high limit, at or below the low one
-  // (the low colour wins when both hold). Nothing assigns them, so every cell is black.
+  // (the low colour wins when both hold).
+  // No-op on purpose: nothing assigns them, so every cell is black.
   double tempHighLimit = 0.0, tempLowLimit = 0.0;
   double rhHighLimit = 0.0, rhLowLimit = 0.0;
   int32_t tempHighColour = 0, tempLowColour = 0, rhHighColour = 0, rhLowColour = 0;

@@ -129,6 +129,26 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
     return 0;
   }
 
+  // The rows are read aside and taken over only once the whole file has been read: a read
+  // that fails part way leaves the store, the chart and the table as they were.
+  status("Opening File");
+  char* lineBuf = recordFiles.lineBuf.data();
+  const std::size_t lineCap = recordFiles.lineBuf.size();
+  const RecordLayout layout = layoutOfFileName(path);
+  RecordFileEnd end;
+  const uint8_t kind = readRecordHeader(fh, lineBuf, lineCap, &end);
+  RecordRows rows;
+  if (!rows.reserve()) end.error = ENOMEM;
+  RecordReader reader(rows, kind, layout);
+  readRecordRows(fh, reader, lineBuf, lineCap, &end);
+  CVI_CloseFile(fh);
+  if (end.error != 0) {
+    reportFileError("Cannot read", std::string(std::strerror(end.error)) +
+                                       ". The file was not opened; the records shown before are kept.");
+    status("Open file failed.");
+    return 0;
+  }
+
   // Pause and make the next live sample start a new series.
   liveTick.acquiring = 0;
   liveTick.firstSample = 1;
@@ -138,27 +158,19 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   liveTick.tickCount = 0;
   const int main = panels.mainPanel;
   SetCtrlAttribute(main, mainCtrl::startButton, attr::labelText, "Resume");
-  status("Opening File");
   DeleteGraphPlot(main, mainCtrl::chart, plotAll::all, refresh::delayedDraw);
   DeleteTableRows(panels.tablePanel, tableCtrl::table, 1, -1);
   SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 1);
   SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 1);
 
-  char* lineBuf = recordFiles.lineBuf.data();
-  const std::size_t lineCap = recordFiles.lineBuf.size();
-  const uint8_t kind = readRecordHeader(fh, lineBuf, lineCap);
-  const RecordLayout layout = layoutOfFileName(path);
   liveReading.meterKind = kind;
   tableHoldsRecordFile(kind);
-
   const MeterKindInfo& k = kindInfo(kind);
   SetCtrlAttribute(panels.tablePanel, tableCtrl::table, attr::numColumns, k.columns);
   if (k.display == OwnDisplay::third) SetCtrlAttribute(main, mainCtrl::thirdDisplay, attr::dimmed, 0);
   if (k.display == OwnDisplay::wind) SetCtrlAttribute(main, mainCtrl::windDisplay, attr::dimmed, 0);
 
-  RecordReader reader(liveStore, kind, layout);
-  readRecordRows(fh, reader, lineBuf, lineCap);
-
+  rows.storeInto(liveStore, kind);
   if (reader.rowsStored > 0) liveDisplay.seriesStartTime = reader.firstChartTime;
   const int n = reader.n();
   // The table shows n rows: the Excel export takes this as its row count while paused.
@@ -173,8 +185,12 @@ int cOpenFileCallBack(int, int, int event, void*, int, int) {
   showLoadedRecords(n, interval);
 
   status("Open file completed.");
-  CVI_CloseFile(fh);
   meterState.eId.clear();
+  // What was not read is told once the records read are shown.
+  if (layout != RecordLayout::none) {
+    const std::string missing = missingRecordsText(path, reader, end);
+    if (!missing.empty()) MessagePopup("Warning", missing.c_str());
+  }
   return 0;
 }
 

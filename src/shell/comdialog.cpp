@@ -106,7 +106,8 @@ int cCancelCallBack(int panel, int, int event, void*, int, int) {
   return 0;
 }
 
-// The serial settings are fixed at 19200 8N1; these controls are shown and saved only.
+// No-op on purpose: the serial settings are fixed at 19200 8N1; these controls are shown and
+// saved only.
 int sPortNoCallBack(int, int, int, void*, int, int) { return 0; }
 int sBaudRateCallBack(int, int, int, void*, int, int) { return 0; }
 int sDataBitsCallBack(int, int, int, void*, int, int) { return 0; }

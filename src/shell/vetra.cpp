@@ -24,7 +24,6 @@
 #include <string>
 
 namespace {
-constexpr int kTableMenuItem = -4;
 // A start without its windows: one line on the terminal says which file and what is wrong
 // with it, since no window can say it.
 void reportResourceFailure(int error, const std::string& what) {
@@ -155,7 +154,7 @@ int main(int /*argc*/, char* argv[]) {
   SetCtrlVal(panels.mainPanel, mainCtrl::timeDisplay, TimeStr());
   SetCtrlAttribute(panels.mainPanel, mainCtrl::startButton, attr::labelText, "Pause");
   linkInit();
-  HideBuiltInCtrlMenuItem(panels.tablePanel, tableCtrl::table, kTableMenuItem);
+  HideBuiltInCtrlMenuItem(panels.tablePanel, tableCtrl::table, tableCtrl::hiddenMenuItem);
 
   DisplayPanel(panels.mainPanel);
   RunUserInterface();

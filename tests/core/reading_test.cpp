@@ -229,7 +229,7 @@ TEST_F(Parser, OnlyLinesThatSetAFieldAreReadings) {
     const bool reading = parseReadingLine(exact.data(), static_cast<int>(exact.size()));
     EXPECT_EQ(reading, row.reading) << row.name;
     EXPECT_EQ(sameReading(liveReading, before), !row.reading) << row.name << ": a reading changes the values, any other line none";
-    EXPECT_EQ(liveReading.replyReceived, 0) << row.name << ": the parser leaves the flag to the callback";
+    EXPECT_EQ(liveReading.readingReceived, 0) << row.name << ": the parser leaves the flag to the callback";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -93,3 +94,38 @@ TEST(Layers, PlainLogicIncludesNoToolkitOrSystemHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Each folder says what it holds: a README.md in every folder of src/ that holds sources.
+TEST(FolderNotes, EveryFolderOfTheSourcesHasItsReadme) {
+  const fs::path src = fs::path(VETRA_SOURCE_DIR) / "src";
+  int folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_directory()) continue;
+    ++folders;
+    EXPECT_TRUE(fs::exists(e.path() / "README.md")) << fs::relative(e.path(), src) << " has no README.md";
+  }
+  EXPECT_GE(folders, 10);
+}
+
+// The walk through the files names only files that exist, so it cannot drift from the tree.
+TEST(FolderNotes, TheDataFlowPageNamesOnlyFilesThatExist) {
+  const fs::path top(VETRA_SOURCE_DIR);
+  const std::string page = readAll(top / "docs" / "dataflow.md");
+  ASSERT_FALSE(page.empty());
+  const std::regex path(R"(`(src/[A-Za-z0-9_/.]+\.(?:cpp|h))`)");
+  int named = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), path); it != std::sregex_iterator(); ++it) {
+    ++named;
+    EXPECT_TRUE(fs::exists(top / (*it)[1].str())) << (*it)[1].str() << " does not exist";
+  }
+  EXPECT_GE(named, 10);
+}

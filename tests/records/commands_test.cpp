@@ -808,7 +808,7 @@ void setReading(uint8_t kind, char unit, int8_t windUnit, const LiveValues& v) {
   liveReading.liveVoc = v.voc;
   liveReading.liveHcho = v.hcho;
   liveReading.liveCo = v.co;
-  liveReading.replyReceived = 1;
+  liveReading.readingReceived = 1;
 }
 
 TEST_F(RecordCommands, LiveSamplesSavedAndOpenedGiveTheSameValues) {
@@ -896,6 +896,145 @@ TEST_F(RecordCommands, LiveSamplesSavedAndOpenedGiveTheSameValues) {
     }
   }
   vclock::useRealClock();
+}
+
+
+// ---- Open: a read that fails, a file cut short, more records than the store holds
+
+// What the user sees and what a save would write: the store's records and counters, the
+// chart, the data table, the acquisition state and the file the store holds.
+std::string shownState(GraphModel& g, TableModel& t) {
+  std::ostringstream o;
+  o << "count " << liveStore.recCount << " write " << liveStore.recWriteIndex << " paused " << liveStore.pausedRowCount
+    << " plot " << liveStore.plotIndex << " acquiring " << int(liveTick.acquiring) << " first "
+    << int(liveTick.firstSample) << " kind " << int(liveReading.meterKind) << " eId " << meterState.eId.c_str()
+    << " file " << recordFiles.holdsFile << " " << recordFiles.loadedCount << "\n";
+  for (int i = 0; i < 40; ++i)
+    o << liveStore.recTemperature[i] << " " << liveStore.recCo2[i] << " " << liveStore.tblDateText[i].c_str() << " "
+      << liveStore.tblTimeText[i].c_str() << " " << liveStore.tblRecordNo[i] << "\n";
+  o << "chart";
+  for (const auto& series : g.series()) {
+    o << " [";
+    for (double y : series.ys) o << y << " ";
+    o << "]";
+  }
+  o << "\ntable " << t.rowCount() << "x" << t.columnCount();
+  for (int c = 0; c < t.columnCount(); ++c) o << " " << t.column(c).title;
+  for (int r = 0; r < t.rowCount(); ++r) o << "\n" << t.cell(r, 0).number << " " << t.cell(r, 1).text << " " << t.cell(r, 3).number;
+  o << "\naxes " << liveDisplay.yAxisLeftName << " / " << liveDisplay.yAxisRightName;
+  return o.str();
+}
+
+// A read that fails part way through an open (the header, any record line, the read that
+// would find the end) tells the file and the system's error, says the open failed, and
+// leaves the live samples shown before, and what a save writes, as they were.
+TEST_F(RecordCommands, AReadErrorDuringOpenKeepsWhatWasShown) {
+  sample(1000, 4);
+  save(path("earlier.txt"));
+  resetLiveStore();
+  resetLiveSample();
+  resetLiveTick();
+  for (int i = 0; i < 25; ++i) {
+    setReading(1, 'c', 0, {20.0 + i * 0.1, 40.0 + i, 400.0 + i, 0, 0, 0, 0});
+    takeSample();
+  }
+  ASSERT_EQ(liveStore.recCount, 25);
+  ASSERT_EQ(table().rowCount(), 25);
+  const std::string before = shownState(graph(), table());
+  const std::string button = label(panels.mainPanel, mainCtrl::startButton);
+  const std::string live = formatRecordFile({RecordLayout::tab, 1, "", &liveStore, 25, 25});
+  for (int nth : {1, 2, 3, 500, 1001, 1002}) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+    ui->popups.clear();
+    readLineFaults::inject(nth, EIO);
+    open(path("earlier.txt"));
+    readLineFaults::clear();
+    auto messages = ui->popupsOf(vt::PopupKind::message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Cannot read " + path("earlier.txt") +
+                                    ": Input/output error. The file was not opened; the records shown before are kept.");
+    EXPECT_EQ(statusText(), "Open file failed.");
+    EXPECT_EQ(shownState(graph(), table()), before);
+    EXPECT_EQ(label(panels.mainPanel, mainCtrl::startButton), button);
+    save(path("after.txt"));
+    EXPECT_EQ(slurp(path("after.txt")), live);
+  }
+  // An opened file stays the store's after another file fails to open.
+  open(path("earlier.txt"));
+  ASSERT_EQ(statusText(), "Open file completed.");
+  const std::string opened = shownState(graph(), table());
+  readLineFaults::inject(40, EIO);
+  open(path("earlier.txt"));
+  EXPECT_EQ(statusText(), "Open file failed.");
+  EXPECT_EQ(shownState(graph(), table()), opened);
+  save(path("again.txt"));
+  EXPECT_EQ(slurp(path("again.txt")), slurp(path("earlier.txt")));
+}
+
+// A copy cut short in a line, a file of more records than the store holds and a file
+// whose total names more records than it has: the records read are shown, the status says
+// the open completed, and a popup says how many were read and why the rest were not. A
+// whole file opens without one.
+TEST_F(RecordCommands, FilesWithRecordsNotReadTellTheirCounts) {
+  sample(100, 1);
+  for (int i = 0; i < 100; ++i) liveStore.recCo2[i] = 1399;
+  save(path("whole.txt"));
+  const std::string whole = slurp(path("whole.txt"));
+  ui->popups.clear();
+  open(path("whole.txt"));
+  EXPECT_TRUE(ui->popupsOf(vt::PopupKind::message).empty());
+  EXPECT_EQ(table().rowCount(), 100);
+
+  // Cut inside the CO2 of record 52: "... 13" is not read as a CO2 of 13.
+  std::size_t at = 0;
+  for (int line = 0; line < 52; ++line) at = whole.find('\n', at) + 1;
+  const std::size_t cut = whole.find("1399ppm", at) + 2;
+  std::ofstream(path("cut.txt"), std::ios::binary) << whole.substr(0, cut);
+  ui->popups.clear();
+  open(path("cut.txt"));
+  EXPECT_EQ(statusText(), "Open file completed.");
+  EXPECT_EQ(table().rowCount(), 51);
+  EXPECT_EQ(recordFiles.loadedCount, 51);
+  EXPECT_EQ(liveStore.recCo2[50], 1399);
+  auto messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Warning");
+  EXPECT_EQ(messages[0].text, "Only 51 of the 100 records that " + path("cut.txt") +
+                                  " names (Total_Records) were read.\nThe last line, line 53, has no line end: the "
+                                  "file was cut short or is still being written. That line was not read.");
+
+  // Cut at a line end: the file just ends.
+  std::ofstream(path("short.txt"), std::ios::binary) << whole.substr(0, at);
+  ui->popups.clear();
+  open(path("short.txt"));
+  EXPECT_EQ(table().rowCount(), 51);
+  messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Only 51 of the 100 records that " + path("short.txt") +
+                                  " names (Total_Records) were read.\nThe file ends after line 52: the other "
+                                  "records are not in it.");
+
+  // 64,500 records: the first 64,000 are shown.
+  resetLiveStore();
+  sample(liveStoreSize, 1);
+  std::string big = formatRecordFile({RecordLayout::tab, 1, "", &liveStore, liveStoreSize, 64500});
+  for (int r = liveStoreSize + 1; r <= 64500; ++r) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%5d\t2024-06-23\t10:00:00   \t  21.0c   45.0%%    500ppm\t\r\n", r);
+    big += line;
+  }
+  std::ofstream(path("big.txt"), std::ios::binary) << big;
+  resetLiveStore();
+  ui->popups.clear();
+  open(path("big.txt"));
+  EXPECT_EQ(statusText(), "Open file completed.");
+  EXPECT_EQ(table().rowCount(), liveStoreSize);
+  EXPECT_EQ(recordFiles.loadedCount, liveStoreSize);
+  messages = ui->popupsOf(vt::PopupKind::message);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "Only 64000 of the 64500 records that " + path("big.txt") +
+                                  " names (Total_Records) were read.\nThe 500 records numbered above 64000 were not "
+                                  "read: the program holds 64000 records.");
 }
 
 }  // namespace

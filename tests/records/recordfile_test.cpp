@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +115,18 @@ struct RecordFileTest : ::testing::Test {
     char lineBuf[80];
     RecordReader r(*back, readRecordHeader(fh, lineBuf, sizeof lineBuf), layout);
     readRecordRows(fh, r, lineBuf, sizeof lineBuf);
+    CVI_CloseFile(fh);
+    return r;
+  }
+  // Reads bytes as the open command does: rows aside, and how the reading ended.
+  RecordReader readAside(const std::string& bytes, RecordLayout layout, RecordRows& rows, RecordFileEnd& end,
+                         const char* name = "aside.txt") {
+    std::ofstream(name, std::ios::binary) << bytes;
+    int fh = CVI_OpenFile(name, fileMode::readOnly, fileAction::openOnly, fileType::ascii);
+    EXPECT_GT(fh, 0);
+    char lineBuf[80];
+    RecordReader r(rows, readRecordHeader(fh, lineBuf, sizeof lineBuf, &end), layout);
+    readRecordRows(fh, r, lineBuf, sizeof lineBuf, &end);
     CVI_CloseFile(fh);
     return r;
   }
@@ -653,6 +668,238 @@ TEST_F(RecordFileTest, RoundTripEveryKindAndLayout) {
       ASSERT_TRUE(r.interval(iv));
       EXPECT_DOUBLE_EQ(iv, 10.0);
     }
+  }
+}
+
+
+// ---- how a reading ends: cut files, read errors, the total, rows read aside
+
+// A file cut at any byte: every whole record line before the cut is read, a last line
+// without its line end never is (it would store "13" for a CO2 of 1399), and the cut is told.
+TEST_F(RecordFileTest, AFileCutAnywhereReadsItsWholeLinesOnly) {
+  fillStore(*store, 4);
+  for (int i = 0; i < 4; ++i) store->recCo2[i] = 1399;
+  for (RecordLayout layout : {RecordLayout::tab, RecordLayout::comma}) {
+    const std::string whole = save(layout, 1, "ZAN41617", 4, 4);
+    int lineEnds = 0;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+      SCOPED_TRACE((layout == RecordLayout::tab ? "tab, cut at " : "comma, cut at ") + std::to_string(cut));
+      if (cut > 0 && whole[cut - 1] == '\n') ++lineEnds;
+      for (int i = 0; i < 4; ++i) back->recCo2[i] = 0;
+      RecordRows rows;
+      RecordFileEnd end;
+      RecordReader r = readAside(whole.substr(0, cut), layout, rows, end);
+      rows.storeInto(*back, r.meterKind);
+      const int records = std::max(lineEnds - 1, 0);
+      EXPECT_EQ(r.rowsStored, records);
+      EXPECT_EQ(end.lines, lineEnds);
+      EXPECT_EQ(end.lastLineCut, cut > 0 && whole[cut - 1] != '\n');
+      EXPECT_EQ(end.error, 0);
+      EXPECT_EQ(r.meterKind, lineEnds > 0 ? 1 : 208);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(back->recCo2[i], i < records ? 1399 : 0) << "element " << i;
+    }
+  }
+}
+
+// A read that fails at any line (the header's, a record's, the one past the last) ends
+// the reading with the system's error; past the end of the file nothing fails.
+TEST_F(RecordFileTest, AReadErrorAtAnyLineIsTold) {
+  fillStore(*store, 5);
+  const std::string bytes = save(RecordLayout::tab, 1, "", 5, 5);
+  for (int nth = 1; nth <= 8; ++nth) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+    RecordRows rows;
+    RecordFileEnd end;
+    readLineFaults::inject(nth, EIO);
+    RecordReader r = readAside(bytes, RecordLayout::tab, rows, end);
+    readLineFaults::clear();
+    EXPECT_EQ(end.error, nth <= 7 ? EIO : 0);  // header, five records, the end of the file
+    EXPECT_EQ(end.lines, std::min(nth - 1, 6));
+    EXPECT_EQ(r.rowsStored, std::clamp(nth - 2, 0, 5));
+  }
+}
+
+TEST(RecordTotals, TheTotalOfATrailer) {
+  const struct {
+    const char* line;
+    std::optional<long> total;
+  } cases[] = {
+      {"    2\t2024-06-15\t08:30:10   \t  20.1c   40.2%    401ppm\t  Total_Records= 64000", 64000},
+      {"Total_Records=7", 7},
+      {"x Total_Records=\t 12", 12},
+      {"  Total_Records= 0", 0},
+      {"  Total_Records= -5", std::nullopt},
+      {"  Total_Records= x", std::nullopt},
+      {"  Total_Records=", std::nullopt},
+      {"  Total_Records 5", std::nullopt},
+      {"  total_records= 5", std::nullopt},
+      {"  Total_Records= 123456789012345678901234567890", std::nullopt},
+      {"", std::nullopt},
+      {nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line ? c.line : "(null)");
+    EXPECT_EQ(totalRecordsOf(c.line), c.total);
+  }
+}
+
+// The total is read from the second record line, also where it runs past the characters
+// the reader takes of a line (a comma-layout wind line), and only from that line.
+TEST_F(RecordFileTest, TheTotalIsReadFromTheSecondRecordLine) {
+  fillStore(*store, 3);
+  const struct {
+    RecordLayout layout;
+    uint8_t kind;
+    uint16_t count, writeIndex;
+    std::optional<long> total;
+  } cases[] = {
+      {RecordLayout::tab, 1, 3, 3, 3},
+      {RecordLayout::comma, 2, 3, 12345, 12345},  // the digits lie past the 78th character
+      {RecordLayout::comma, 6, 3, 63999, 63999},
+      {RecordLayout::tab, 4, 1, 1, std::nullopt},  // one record: no second record line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.writeIndex));
+    const std::string bytes = save(c.layout, c.kind, "ZAN41617", c.count, c.writeIndex);
+    RecordRows rows;
+    RecordFileEnd end;
+    RecordReader r = readAside(bytes, c.layout, rows, end);
+    EXPECT_EQ(end.total, c.total);
+    EXPECT_EQ(r.rowsStored, c.count);  // the wider read of that line changes nothing else
+  }
+  // A total on another line is no trailer.
+  RecordRows rows;
+  RecordFileEnd end;
+  readAside(save(RecordLayout::tab, 1, "", 1, 1) + "    2\t2024-06-15\t08:30:10   \t  20.1c   40.2%    401ppm\t\r\n"
+                "    3\t2024-06-15\t08:30:20   \t  20.1c   40.2%    401ppm\t  Total_Records= 9\r\n",
+            RecordLayout::tab, rows, end);
+  EXPECT_EQ(end.total, std::nullopt);
+}
+
+// Rows read aside and then stored leave the store as rows stored one after another do:
+// out of order, repeated, with gaps, with a wind unit a repeat does not name, over a store
+// that held other values (which gaps and kind-4 humidity keep).
+TEST_F(RecordFileTest, RowsReadAsideStoreAsRowsReadStraightIn) {
+  const std::string lines[] = {
+      "    3\t2024-06-15\t08:30:20   \t  22.0c   42.0%    12.5KMH\t\r\n",
+      "    1\t2024-06-15\t08:30:00   \t  20.0f   40.0%     1.5FTM\t\r\n",
+      "    1\t2024-06-15\t08:30:05   \t  20.5c   40.5%     2.5XYZ\t\r\n",  // a unit of no name
+      "    6\t2025-01-02\t23:59:59   \t  -1.0c    0.0%     0.0M/S\t\r\n",
+      "    9\t2025-01-02\t99:99:99   \t   1.0c    1.0%     1.0KNT\t\r\n",
+  };
+  for (uint8_t kind : allKinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::string bytes = "#" + std::to_string(kind) + "\tY - M - D \tH : M : S \r\n";
+    for (const std::string& l : lines) bytes += l;
+    auto straight = std::make_unique<LiveRecordStore>();
+    auto aside = std::make_unique<LiveRecordStore>();
+    for (LiveRecordStore* s : {straight.get(), aside.get()}) {
+      fillStore(*s, 12, 'c', 4);
+      for (int i = 0; i < 12; ++i) s->setDateText(i, "earlier");
+    }
+    back.swap(straight);
+    RecordReader direct = read(bytes, RecordLayout::tab);
+    back.swap(straight);
+    RecordRows rows;
+    RecordFileEnd end;
+    RecordReader r = readAside(bytes, RecordLayout::tab, rows, end);
+    rows.storeInto(*aside, kind);
+    EXPECT_EQ(rows.elements(), 4u);
+    EXPECT_EQ(r.rowsStored, direct.rowsStored);
+    EXPECT_EQ(r.n(), direct.n());
+    EXPECT_EQ(r.firstChartTime, direct.firstChartTime);
+    EXPECT_EQ(r.lastChartTime, direct.lastChartTime);
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(aside->recDate[i], straight->recDate[i]);
+      EXPECT_EQ(aside->recTime[i], straight->recTime[i]);
+      EXPECT_EQ(aside->recTemperature[i], straight->recTemperature[i]);
+      EXPECT_EQ(aside->recTempUnit[i], straight->recTempUnit[i]);
+      EXPECT_EQ(aside->recHumidity[i], straight->recHumidity[i]);
+      EXPECT_EQ(aside->recCo2[i], straight->recCo2[i]);
+      EXPECT_EQ(aside->recWindSpeed[i], straight->recWindSpeed[i]);
+      EXPECT_EQ(aside->recWindUnit[i], straight->recWindUnit[i]);
+      EXPECT_EQ(aside->recVoc[i], straight->recVoc[i]);
+      EXPECT_EQ(aside->recHcho[i], straight->recHcho[i]);
+      EXPECT_EQ(aside->recCo[i], straight->recCo[i]);
+      EXPECT_EQ(aside->tblRecordNo[i], straight->tblRecordNo[i]);
+      EXPECT_EQ(aside->tblDateText[i].view(), straight->tblDateText[i].view());
+      EXPECT_EQ(aside->tblTimeText[i].view(), straight->tblTimeText[i].view());
+    }
+    if (kind == 2) {
+      EXPECT_EQ(aside->recWindUnit[0], 3);  // the repeat names no unit: the first row's stays
+      EXPECT_EQ(aside->recWindUnit[2], 1);
+    }
+  }
+}
+
+// What the open tells about records it did not read: nothing for a whole file; otherwise
+// how many were read and why the rest were not.
+TEST(RecordMissing, TheTextSaysHowManyWereReadAndWhy) {
+  struct Case {
+    const char* name;
+    int stored, skipped, beyond;
+    RecordFileEnd end;
+    std::string text;
+  };
+  auto end = [](int lines, bool cut, int stop, std::optional<long> total) {
+    RecordFileEnd e;
+    e.lines = lines;
+    e.lastLineCut = cut;
+    e.stopLine = stop;
+    e.total = total;
+    return e;
+  };
+  const std::string path = "/data/run.txt";
+  const Case cases[] = {
+      {"whole", 100, 0, 0, end(101, false, 0, 100), ""},
+      {"no total", 100, 0, 0, end(101, false, 0, std::nullopt), ""},
+      {"total below the records (a wrapped store)", 64000, 0, 0, end(64001, false, 0, 10), ""},
+      {"bad rows, total right", 99, 1, 0, end(101, false, 0, 99), ""},
+      {"a copy cut at a line end", 10346, 0, 0, end(10347, false, 0, 64000),
+       "Only 10346 of the 64000 records that /data/run.txt names (Total_Records) were read.\n"
+       "The file ends after line 10347: the other records are not in it."},
+      {"a copy cut in a line", 50, 0, 0, end(51, true, 0, 100),
+       "Only 50 of the 100 records that /data/run.txt names (Total_Records) were read.\n"
+       "The last line, line 52, has no line end: the file was cut short or is still being written. "
+       "That line was not read."},
+      {"the cut line is the last record", 99, 0, 0, end(100, true, 0, 100),
+       "Only 99 of the 100 records that /data/run.txt names (Total_Records) were read.\n"
+       "The last line, line 101, has no line end: the file was cut short or is still being written. "
+       "That line was not read."},
+      {"cut, no total", 1, 0, 0, end(2, true, 0, std::nullopt),
+       "1 record of /data/run.txt was read.\n"
+       "The last line, line 3, has no line end: the file was cut short or is still being written. "
+       "That line was not read."},
+      {"cut in the header", 0, 0, 0, end(0, true, 0, std::nullopt),
+       "0 records of /data/run.txt were read.\n"
+       "The last line, line 1, has no line end: the file was cut short or is still being written. "
+       "That line was not read."},
+      {"more than the store holds", 64000, 500, 500, end(64501, false, 0, 64500),
+       "Only 64000 of the 64500 records that /data/run.txt names (Total_Records) were read.\n"
+       "The 500 records numbered above 64000 were not read: the program holds 64000 records."},
+      {"one beyond, no total", 64000, 1, 1, end(64002, false, 0, std::nullopt),
+       "64000 records of /data/run.txt were read.\n"
+       "The record numbered above 64000 was not read: the program holds 64000 records."},
+      {"stopped at a line of text", 5, 0, 0, end(7, false, 7, 10),
+       "Only 5 of the 10 records that /data/run.txt names (Total_Records) were read.\n"
+       "Reading stopped at line 7, which is not a record line."},
+      {"skipped rows and a short file", 3, 2, 0, end(6, false, 0, 9),
+       "Only 3 of the 9 records that /data/run.txt names (Total_Records) were read.\n"
+       "2 lines were skipped: a record number, date or time that cannot be read.\n"
+       "The file ends after line 6: the other records are not in it."},
+      {"one skipped explains it", 1, 1, 0, end(3, false, 0, 2),
+       "Only 1 of the 2 records that /data/run.txt names (Total_Records) was read.\n"
+       "1 line was skipped: a record number, date or time that cannot be read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordRows rows;
+    RecordReader r(rows, 1, RecordLayout::tab);
+    r.rowsStored = c.stored;
+    r.rowsSkipped = c.skipped;
+    r.rowsBeyondStore = c.beyond;
+    EXPECT_EQ(missingRecordsText(path.c_str(), r, c.end), c.text);
   }
 }
 

@@ -2,12 +2,11 @@
 // its panel (or tab page) with the kind and label the program relies on, no control has two
 // names, and the named panels, menu bar and files are the ones shipped.
 #include "base/uir.h"
+#include "common/ascii.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -119,11 +118,6 @@ const json* controlList(const json& doc, int panel, int page) {
   return &pages[page]["controls"];
 }
 
-std::string lowered(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 class ControlNames : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,9 +166,9 @@ TEST_F(ControlNames, NamedPanelsMenuBarAndPagesExist) {
 TEST_F(ControlNames, FileNames) {
   bool shipped = false;
   for (const auto& e : std::filesystem::directory_iterator(std::string(VETRA_SOURCE_DIR) + "/resources")) {
-    const std::string name = lowered(e.path().filename().string());
-    if (name == lowered(uir::resourceFile)) shipped = true;
-    EXPECT_NE(name, lowered(uir::stateFile)) << "the state file is not shipped";
+    const std::string name = ascii::lowered(e.path().filename().string());
+    if (name == ascii::lowered(uir::resourceFile)) shipped = true;
+    EXPECT_NE(name, ascii::lowered(uir::stateFile)) << "the state file is not shipped";
   }
   EXPECT_TRUE(shipped) << uir::resourceFile << " is not in resources/";
   EXPECT_NE(uir::comState, uir::setupState) << "the two dialogs keep apart states";

@@ -6,12 +6,13 @@
 // and to note a write's result, never while it writes a file.
 #include "platform/excel/excelreport.h"
 
+#include "common/ascii.h"
 #include "common/utf8.h"
 #include "platform/excel/excelmodel.h"
 #include "platform/clock/utility.h"
+#include "platform/fileio/tempfile.h"
 #include "platform/ui/table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -226,33 +227,16 @@ std::string tempPathOf(const std::string& path) {
   return (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
 }
 
-bool isTempName(const std::string& name) {
-  const std::string tail = ".xlsx.tmp";
-  return name.size() > tail.size() + 1 && name[0] == '.' &&
-         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+bool isTempName(const char* name) {
+  static constexpr char tail[] = ".xlsx.tmp";
+  const std::size_t size = std::strlen(name), tailSize = sizeof tail - 1;
+  return size > tailSize + 1 && name[0] == '.' && std::strcmp(name + size - tailSize, tail) == 0;
 }
 
 // Removes the temporary workbook files (".<name>.xlsx.tmp") that no writer holds locked:
 // what a program killed during a rewrite left. A writer of a running program holds its
 // file's lock from before the first byte until the rename.
-void removeLeftovers(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir))
-    if (isTempName(e->d_name)) names.emplace_back(e->d_name);
-  ::closedir(dir);
-  for (const std::string& name : names) {
-    const std::string full = folder + "/" + name;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held {}, now {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(full.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
-      ::unlink(full.c_str());
-    ::close(fd);
-  }
-}
+void removeLeftovers(const std::string& folder) { removeUnlockedFiles(folder, isTempName); }
 
 // Writes the snapshot to the workbook's temporary file (locked while it is written), syncs
 // it and renames it over the workbook. False, with the system's error, on any failure; no
@@ -420,15 +404,6 @@ int refusedDataType(int sheetHandle) {
   Registry& r = reg();
   std::lock_guard lock(r.mutex);
   return sheetOf(r, sheetHandle) ? excelErr::typeMismatch : excelErr::invalidHandle;
-}
-
-bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
 }
 
 int utf8Length(const std::string& s) {
@@ -791,7 +766,7 @@ int ExcelRpt_WorksheetNew(int workbookHandle, int position, int* worksheetHandle
   for (;;) {
     name = "Sheet" + std::to_string(b->nextSheetNumber++);
     bool taken = false;
-    for (int sh : b->sheets) taken = taken || sameNameIgnoringCase(r.sheets[sh].name, name);
+    for (int sh : b->sheets) taken = taken || ascii::equalsNoCase(r.sheets[sh].name, name);
     if (!taken) break;
   }
   const int h = r.nextHandle++;
@@ -817,7 +792,7 @@ int ExcelRpt_SetWorksheetAttribute(int worksheetHandle, int attribute, const cha
   Book* b = bookOf(r, s->book);
   if (!b) return excelErr::invalidHandle;
   for (int sh : b->sheets)
-    if (sh != worksheetHandle && sameNameIgnoringCase(r.sheets[sh].name, name)) return excelErr::nameInUse;
+    if (sh != worksheetHandle && ascii::equalsNoCase(r.sheets[sh].name, name)) return excelErr::nameInUse;
   s->name = name;
   r.touch(*b);
   return 0;
@@ -921,7 +896,7 @@ int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, i
       const TableModel::Cell& tc = table->cell(i, j);
       Cell& c = row.cells[static_cast<std::size_t>(rg.left + j)];
       if (tc.isText) putText(c, excelRpt::cellText(tc.text.c_str()));
-      else putNumber(c, tc.number);
+      else putNumber(c, TableModel::shownNumber(tc.number, tc.format, tc.precision));
     }
   }
   r.touchSheet(*s);

@@ -113,7 +113,8 @@ int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, 
 int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, double value);
 int ExcelRpt_SetCellValue(int worksheetHandle, const char* range, int dataType, const char* value);
 // Copies the table control's cells into the range from its top-left cell: as many rows and
-// columns as both have; numeric cells as numbers, text cells as texts.
+// columns as both have; numeric cells as the numbers they show (at their precision), text
+// cells as texts.
 int ExcelRpt_WriteDataFromTableControl(int worksheetHandle, const char* range, int panel, int control);
 
 // The folder the next application prefers for its workbooks (empty or null: none).

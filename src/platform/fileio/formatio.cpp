@@ -28,10 +28,14 @@ struct OpenFile {
   bool text = false;
   std::unique_ptr<char[]> block;  // allocated at the first ReadLine
   std::size_t at = 0, end = 0;    // the unread bytes of the block
+  int readError = 0;              // errno of a failed read: nothing more is read
+  bool lastLineEnded = true;
 };
 
 struct FormatIoState {
   std::array<OpenFile, 64> files{};
+  int faultCountdown = 0;  // > 0: that ReadLine from now fails
+  int faultErr = 0;
 };
 FormatIoState formatIo;
 
@@ -115,7 +119,11 @@ int CVI_OpenFile(const char* fileName, int readWriteMode, int action, int fileTy
   }
   std::FILE* f = readWriteMode == fileMode::readOnly ? openRegularFile(fileName) : std::fopen(fileName, mode);
   if (!f) return -1;
-  formatIo.files[slot] = OpenFile{f, readable, fileType == fileType::ascii};
+  OpenFile& opened = formatIo.files[slot];
+  opened = OpenFile{};
+  opened.stream = f;
+  opened.readable = readable;
+  opened.text = fileType == fileType::ascii;
   return static_cast<int>(slot) + 1;
 }
 
@@ -127,17 +135,36 @@ int CVI_CloseFile(int fileHandle) {
   return rc == 0 ? 0 : -1;
 }
 
-// The next block of the file; false at its end or on an error (the stream tells which).
+namespace {
+
+// The next block of the file; false at its end or on an error (readError tells which).
+// A block that a failing read cut short is dropped whole: what follows it is unknown.
 bool refill(OpenFile& f) {
   if (!f.block) f.block = std::make_unique<char[]>(readBlockSize);
   f.at = 0;
+  errno = 0;
   f.end = std::fread(f.block.get(), 1, readBlockSize, f.stream);
+  if (std::ferror(f.stream)) {
+    f.readError = errno != 0 ? errno : EIO;
+    f.end = 0;
+    return false;
+  }
   return f.end > 0;
 }
+
+int readFailed(OpenFile& f, char* lineBuffer) {
+  lineBuffer[0] = '\0';
+  errno = f.readError;
+  return fileErr::ioError;
+}
+
+}  // namespace
 
 int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumberOfBytes) {
   OpenFile* f = fileOf(fileHandle);
   if (!f || !f->readable || !lineBuffer || capacity == 0) return fileErr::ioError;
+  if (formatIo.faultCountdown > 0 && --formatIo.faultCountdown == 0) f->readError = formatIo.faultErr;
+  if (f->readError != 0) return readFailed(*f, lineBuffer);
   std::size_t max = maxNumberOfBytes < 0 ? 0 : static_cast<std::size_t>(maxNumberOfBytes);
   if (max > capacity - 1) max = capacity - 1;
   // `raw` counts every byte of the line before its line feed; the first `max` of them are
@@ -147,14 +174,12 @@ int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumb
   bool lastWasCr = false;
   for (;;) {
     if (f->at == f->end && !refill(*f)) {
-      if (std::ferror(f->stream)) {
-        lineBuffer[n] = '\0';
-        return fileErr::ioError;
-      }
+      if (f->readError != 0) return readFailed(*f, lineBuffer);
       if (raw == 0) {
         lineBuffer[0] = '\0';
         return fileErr::endOfFile;
       }
+      f->lastLineEnded = false;
       break;  // the last line needs no line feed; a carriage return there is its own
     }
     const char* from = f->block.get() + f->at;
@@ -172,6 +197,7 @@ int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumb
     if (lf) {
       ++f->at;  // the line feed
       if (f->text && lastWasCr && raw <= max) --n;
+      f->lastLineEnded = true;
       break;
     }
   }
@@ -179,9 +205,23 @@ int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumb
   return static_cast<int>(n);
 }
 
+bool LastLineEnded(int fileHandle) {
+  const OpenFile* f = fileOf(fileHandle);
+  return f && f->lastLineEnded;
+}
+
 void resetFormatIo() {
   for (OpenFile& f : formatIo.files) {
     if (f.stream) std::fclose(f.stream);
     f = OpenFile{};
   }
+  readLineFaults::clear();
 }
+
+namespace readLineFaults {
+void inject(int nth, int err) {
+  formatIo.faultCountdown = nth > 0 ? nth : 0;
+  formatIo.faultErr = err;
+}
+void clear() { inject(0, 0); }
+}  // namespace readLineFaults

@@ -38,12 +38,24 @@ int CVI_CloseFile(int fileHandle);
 // NUL-terminated within `capacity`), the rest of the line up to and including its line
 // feed is skipped. A carriage return just before the line feed is not part of the line.
 // Returns the bytes stored (the line feed not counted), -2 at the end of the file before
-// any byte, -1 on an error or a bad handle.
+// any byte, -1 on an error or a bad handle. A read that fails is never taken for the end
+// of the file: it gives -1 with errno set, and so does every later ReadLine of the handle.
 int ReadLine(int fileHandle, char* lineBuffer, std::size_t capacity, int maxNumberOfBytes);
 template <std::size_t N>
 int ReadLine(int fileHandle, char (&lineBuffer)[N], int maxNumberOfBytes) {
   return ReadLine(fileHandle, lineBuffer, N, maxNumberOfBytes);
 }
+// Whether the line the last ReadLine of the handle gave ended in a line feed: false for a
+// last line that the file ends in without one (a copy cut short, a file still being
+// written) and for a handle that names no open file.
+bool LastLineEnded(int fileHandle);
 
-// Tests: closes every open handle.
+// Tests: closes every open handle (and clears an injected read fault).
 void resetFormatIo();
+
+// Tests: the `nth` ReadLine from now (1: the next one), of any handle, fails as a failing
+// disk makes a read fail, with the system error `err`.
+namespace readLineFaults {
+void inject(int nth, int err);
+void clear();
+}  // namespace readLineFaults

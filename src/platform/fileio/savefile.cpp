@@ -2,6 +2,8 @@
 // own (so a test can make a write fail like a full disk), synced, renamed.
 #include "platform/fileio/savefile.h"
 
+#include "platform/fileio/tempfile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,11 @@ struct Faults {
   std::size_t afterBytes = 0;
 };
 Faults faults;
+saveFileFaults::StepHook stepHook = nullptr;
+
+void reached(saveFileFaults::Step step) {
+  if (stepHook) stepHook(step);
+}
 
 bool faultAt(saveFileFaults::Step step) {
   if (faults.step != step) return false;
@@ -71,16 +79,34 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The file a link names (links of links followed); the path itself when it is no link or
-// its target cannot be resolved.
-std::string followLinks(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string out(real);
-  std::free(real);
-  return out;
+// The file a link names, links of links followed (a relative target from the link's own
+// folder); the path itself when it is no link. A link to a file that does not exist yet
+// names that file: the save creates it and the link stays. ELOOP for a loop of links.
+int followLinks(const std::string& path, std::string& out) {
+  out = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(out.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= target.size()) return ENAMETOOLONG;  // changed while read
+    const std::string to(target.data(), static_cast<std::size_t>(n));
+    if (to.empty()) return ENOENT;
+    out = to.front() == '/' ? to : folderOf(out) + "/" + to;
+  }
+  return ELOOP;
+}
+
+// The temporary files of a save: ".save-" and eight hexadecimal digits, ".tmp".
+bool isSaveTemp(const char* name) {
+  static constexpr char head[] = ".save-", tail[] = ".tmp";
+  if (std::strncmp(name, head, 6) != 0) return false;
+  for (int i = 6; i < 14; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return std::strcmp(name + 14, tail) == 0;
 }
 
 }  // namespace
@@ -88,6 +114,7 @@ std::string followLinks(const std::string& path) {
 namespace saveFileFaults {
 void inject(Step step, int err, std::size_t afterBytes) { faults = Faults{step, err, afterBytes}; }
 void clear() { faults = Faults{}; }
+void onStep(StepHook hook) { stepHook = hook; }
 }  // namespace saveFileFaults
 
 bool SaveFile::fail(int err) {
@@ -100,7 +127,7 @@ bool SaveFile::fail(int err) {
 bool SaveFile::open(const std::string& target) {
   discard();
   reason_.clear();
-  target_ = followLinks(target);
+  if (const int err = followLinks(target, target_)) return fail(err);
 
   struct stat st{};
   mode_t mode = 0666;  // a new file: as the user's umask allows
@@ -121,14 +148,17 @@ bool SaveFile::open(const std::string& target) {
   }
 
   if (faultAt(saveFileFaults::Step::open)) return fail(errno);
-  // A short name of its own: the target's name may already be as long as a name can be.
-  static std::mt19937 random{std::random_device{}()};
+  // What saves killed before their rename left in this folder goes first.
   const std::string folder = folderOf(target_);
+  removeUnlockedFiles(folder, isSaveTemp);
+  // A short name of its own: the target's name may already be as long as a name can be.
+  // The file stays locked until it is renamed or removed, so no other save sweeps it away.
+  static std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "/.save-%08x.tmp", static_cast<unsigned>(random()));
     temp_ = folder + name;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = createLockedFile(temp_);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -136,6 +166,8 @@ bool SaveFile::open(const std::string& target) {
     temp_.clear();
     return fail(err);
   }
+  lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);  // holds the lock past the checked close
+  reached(saveFileFaults::Step::open);
   if (exists) {
     // The new file keeps the old one's permissions and, where allowed, its owner.
     (void)::fchmod(fd_, mode);
@@ -168,16 +200,20 @@ bool SaveFile::commit() {
   std::fclose(stream_);  // the cookie's own close: the descriptor stays open
   stream_ = nullptr;
   if (!flushed) return fail(flushErr ? flushErr : EIO);
+  reached(saveFileFaults::Step::sync);
   if (faultAt(saveFileFaults::Step::sync) || ::fsync(fd_) != 0) return fail(errno);
   const int fd = fd_;
   fd_ = -1;
+  reached(saveFileFaults::Step::close);
   if (faultAt(saveFileFaults::Step::close)) {
     ::close(fd);
     return fail(errno);
   }
   if (::close(fd) != 0) return fail(errno);
+  reached(saveFileFaults::Step::rename);
   if (faultAt(saveFileFaults::Step::rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
   temp_.clear();
+  releaseLock();
   // The rename itself reaches the disk with the folder.
   const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -200,5 +236,13 @@ void SaveFile::discard(int err) {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  releaseLock();
   if (err != 0) reason_ = std::strerror(err);
+}
+
+void SaveFile::releaseLock() {
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
 }

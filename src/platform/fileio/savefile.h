@@ -1,7 +1,10 @@
 // Writing a user's file whole or not at all. The bytes go to a temporary file in the
 // target's own folder; commit() flushes it to the disk and renames it over the target, so
 // a failure at any step leaves an earlier file as it was and no partial file under any
-// name. A link is followed: the file it names is replaced and the link stays.
+// name. A link is followed: the file it names is replaced (or made, for a link to a file
+// that does not exist yet) and the link stays. The temporary file is locked while it is
+// written; a save removes the unlocked ones that saves killed before their rename left in
+// its folder.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +35,12 @@ class SaveFile {
 
  private:
   bool fail(int err);
+  void releaseLock();
 
   std::string target_, temp_, reason_;
   std::FILE* stream_ = nullptr;
   int fd_ = -1;
+  int lockFd_ = -1;  // the temporary file's lock, held from its making to the rename
 };
 
 // Tests: the next save fails at one step with a system error, as a full disk or a broken
@@ -44,4 +49,8 @@ namespace saveFileFaults {
 enum class Step { none, open, write, sync, close, rename };
 void inject(Step step, int err, std::size_t afterBytes = 0);
 void clear();
+// Tests: `hook` is called with each step a save reaches: open once the temporary file is
+// made, then sync, close and rename just before they are done (a test kills a save there).
+using StepHook = void (*)(Step);
+void onStep(StepHook hook);
 }  // namespace saveFileFaults

@@ -1,5 +1,7 @@
 #include "platform/fileio/strings.h"
 
+#include "common/ascii.h"
+
 #include <cstring>
 
 namespace {
@@ -12,7 +14,7 @@ const char* from(const char* s, int start) {
   return s + len;
 }
 
-int fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int fold(unsigned char c) { return static_cast<unsigned char>(ascii::toLower(static_cast<char>(c))); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // look-ups from memory. See inifile.h for the syntax.
 #include "platform/ini/inifile.h"
 
+#include "common/ascii.h"
 #include "common/utf8.h"
 
 #include <sys/stat.h>
@@ -58,15 +59,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The form under which a name is matched: without surrounding blanks, in small letters.
-std::string fold(std::string_view name) {
-  name = trim(name);
-  std::string out(name);
-  for (char& c : out) c = foldCase(c);
-  return out;
-}
+std::string fold(std::string_view name) { return ascii::lowered(trim(name)); }
 
 void addSection(IniObject& ini, std::string_view name) {
   std::string folded = fold(name);

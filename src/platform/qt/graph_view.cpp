@@ -375,6 +375,9 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
     setPlottingHint(QCP::phFastPolylines, true);
     setPlottingHint(QCP::phCacheLabels, true);
+    // Nothing is drawn on the top layer (no selection rectangle): drawn with the others it
+    // needs no paint buffer of its own, a plot-sized image less held from the start.
+    if (QCPLayer* overlay = layer(QStringLiteral("overlay"))) overlay->setMode(QCPLayer::lmLogical);
     bottomTicker_.reset(new ScaledTicker);
     topTicker_.reset(new ScaledTicker);
     xAxis->setTicker(bottomTicker_);

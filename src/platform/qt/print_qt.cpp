@@ -3,6 +3,7 @@
 // for the PDF file whenever the printer chosen has none.
 #include "platform/qt/print_qt.h"
 
+#include "common/ascii.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/text_qt.h"
 
@@ -54,7 +55,7 @@ int prepare(QPrinter& printer, const vp::PrintSettings& s) {
     QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Print to PDF file"),
                                                 QStringLiteral("print.pdf"), QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty()) return uiErr::printCancelled;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    if (!ascii::endsWithNoCase(path.toStdString(), ".pdf")) path += QStringLiteral(".pdf");
     printer.setOutputFileName(path);
   }
   return 0;

@@ -5,6 +5,7 @@
 // deleted later (deleteLater) and handlers look the control up again by its numbers.
 #include "platform/qt/qt_backend.h"
 
+#include "common/ascii.h"
 #include "platform/qt/graph_view.h"
 #include "platform/qt/print_qt.h"
 #include "platform/qt/table_view.h"
@@ -84,7 +85,7 @@ QString describeFilter(const QString& entry) {
   static const QRegularExpression named(QStringLiteral("^(.*\\S)\\s*\\((.+)\\)$"));
   QRegularExpressionMatch m = named.match(entry);
   if (m.hasMatch()) return QStringLiteral("%1 (%2)").arg(m.captured(1), m.captured(2).trimmed());
-  const QString ext = entry.section('.', -1).toLower();
+  const std::string ext = ascii::lowered(entry.section('.', -1).toStdString());
   QString name = QStringLiteral("Files");
   if (ext == "txt") name = QStringLiteral("Text files");
   else if (ext == "csv") name = QStringLiteral("CSV files");

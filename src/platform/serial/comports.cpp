@@ -2,8 +2,9 @@
 
 #include "platform/serial/device.h"
 
+#include "common/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <cstdlib>
 #include <filesystem>
@@ -38,16 +39,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // "COM12" -> 12; 0 when the key is no port key.
 int portKey(std::string_view key) {
-  if (key.size() < 4 || key.size() > 6 || !equalsNoCase(key.substr(0, 3), "COM")) return 0;
+  if (key.size() < 4 || key.size() > 6 || !ascii::equalsNoCase(key.substr(0, 3), "COM")) return 0;
   int n = 0;
   for (char c : key.substr(3)) {
     if (c < '0' || c > '9') return 0;
@@ -57,7 +51,7 @@ int portKey(std::string_view key) {
 }
 
 bool falseWord(std::string_view v) {
-  return v == "0" || equalsNoCase(v, "no") || equalsNoCase(v, "false") || equalsNoCase(v, "off");
+  return v == "0" || ascii::equalsNoCase(v, "no") || ascii::equalsNoCase(v, "false") || ascii::equalsNoCase(v, "off");
 }
 
 // [Ports] of comports.ini. A missing or unreadable file maps nothing. Lines beginning with
@@ -76,7 +70,7 @@ PortsFile readPortsFile() {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      inPorts = close != std::string_view::npos && equalsNoCase(trim(line.substr(1, close - 1)), "Ports");
+      inPorts = close != std::string_view::npos && ascii::equalsNoCase(trim(line.substr(1, close - 1)), "Ports");
       continue;
     }
     if (!inPorts) continue;
@@ -86,7 +80,7 @@ PortsFile readPortsFile() {
     std::string_view value = trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    if (equalsNoCase(key, "ScanDevices")) {
+    if (ascii::equalsNoCase(key, "ScanDevices")) {
       file.scanDevices = !falseWord(value);
       continue;
     }

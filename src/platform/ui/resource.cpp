@@ -1,5 +1,6 @@
 // LoadPanel and LoadMenuBar: panels and menu bars from the JSON resource file, read anew
 // on every call, with callbacks bound by exact name.
+#include "common/ascii.h"
 #include "platform/ui/core_state.h"
 #include "platform/ui/graph.h"
 #include "platform/ui/table.h"
@@ -7,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool sameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 // The resource file: relative names are beside the program; the name's case does not count.
 std::optional<fs::path> resolveFile(const char* name) {
   if (!name || !*name) return std::nullopt;
@@ -39,7 +32,7 @@ std::optional<fs::path> resolveFile(const char* name) {
   fs::path exact = dir / p.filename();
   if (fs::is_regular_file(exact, ec)) return exact;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (sameNoCase(it->path().filename().string(), p.filename().string()) && it->is_regular_file(ec))
+    if (ascii::equalsNoCase(it->path().filename().string(), p.filename().string()) && it->is_regular_file(ec))
       return it->path();
   return std::nullopt;
 }
@@ -59,7 +52,11 @@ int readResource(const char* name, std::shared_ptr<const json>& out) {
   if (!path) return uiErr::fileNotFound;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return uiErr::fileIo;  // there, but not readable
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // In blocks, not a character at a time: start-up reads the file four times.
+  std::string bytes;
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return uiErr::fileIo;
   if (!lastResource.doc || bytes != lastResource.bytes) {
     auto doc = std::make_shared<const json>(json::parse(bytes, nullptr, false));
     if (doc->is_discarded() || !doc->is_object()) return uiErr::badResource;
@@ -118,7 +115,7 @@ std::optional<CtrlKind> kindOf(const std::string& k) {
       {"tab", CtrlKind::Tab},           {"decoration", CtrlKind::Decoration},
   };
   for (auto& [name, kind] : kinds)
-    if (sameNoCase(k, name)) return kind;
+    if (ascii::equalsNoCase(k, name)) return kind;
   return std::nullopt;
 }
 
@@ -178,7 +175,7 @@ int readControl(const json& j, Control& c, PanelDraft& owner) {
       if (end && *end == '\0' && !key.empty()) c.attributes[static_cast<int>(n)] = jsonValue(val);
     }
 
-  const bool isDouble = sameNoCase(getText(j, "dataType", "int"), "double");
+  const bool isDouble = ascii::equalsNoCase(getText(j, "dataType", "int"), "double");
   const Value zero = isDouble ? Value(0.0) : Value(0);
   Value initial = j.contains("value") ? jsonValue(j["value"]) : Value{};
   switch (c.kind) {

@@ -5,6 +5,7 @@
 // are written as decimal text (reals in their shortest exact form), texts in double quotes
 // with \\ \" \n \r \t escaped. Saving a state rewrites only its own section and leaves every
 // other line of the file as it was.
+#include "common/ascii.h"
 #include "platform/ui/core_state.h"
 
 #include <cerrno>
@@ -80,13 +81,6 @@ bool sectionHeader(const std::string& line, std::string& name) {
   std::size_t close = t.find(']');
   if (close == std::string::npos) return false;
   name = trim(t.substr(1, close - 1));
-  return true;
-}
-
-bool sameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -183,7 +177,7 @@ int SavePanelState(int panel, const char* stateFile, int state) {
   for (const std::string& line : lines) {
     std::string name;
     if (sectionHeader(line, name)) {
-      skipping = sameNoCase(name, sectionName(state));
+      skipping = ascii::equalsNoCase(name, sectionName(state));
       if (skipping && !written) {
         out += section;
         written = true;
@@ -229,7 +223,7 @@ int RecallPanelState(int panel, const char* stateFile, int state) {
   for (const std::string& line : lines) {
     std::string name;
     if (sectionHeader(line, name)) {
-      inSection = sameNoCase(name, sectionName(state));
+      inSection = ascii::equalsNoCase(name, sectionName(state));
       found = found || inSection;
       continue;
     }

@@ -1,6 +1,7 @@
 // Table control model and the userint.h table calls.
 #include "platform/ui/table.h"
 
+#include "common/numeric.h"
 #include "platform/ui/core_state.h"
 
 #include <nlohmann/json.hpp>
@@ -291,6 +292,15 @@ std::string TableModel::formatNumber(double v, int format, int precision) {
   if (n < 0) n = 0;
   if (n >= static_cast<int>(sizeof buf)) n = sizeof buf - 1;
   return std::string(buf, static_cast<std::size_t>(n));
+}
+
+double TableModel::shownNumber(double v, int format, int precision) {
+  precision = std::clamp(precision, 0, maxPrecision);
+  switch (format) {
+    case fmt::general: return v;  // the shortest form that reads back exactly
+    case fmt::scientific: return roundedAsWritten(v, std::chars_format::scientific, precision);
+    default: return roundedToDecimals(v, precision);
+  }
 }
 
 std::string TableModel::cellText(int row, int col) const {

@@ -93,6 +93,9 @@ class TableModel : public std::enable_shared_from_this<TableModel> {
   // The text a cell shows: its text, or its number in its format and precision.
   std::string cellText(int row, int col) const;
   static std::string formatNumber(double v, int format, int precision);
+  // The number that text shows, read back: the value at its format's precision (a
+  // workbook copy of the table holds this, not digits the table never showed).
+  static double shownNumber(double v, int format, int precision);
 
   void addListener(Listener* l);
   void removeListener(Listener* l);

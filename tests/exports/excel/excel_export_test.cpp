@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,7 @@ class ExcelExport : public ::testing::Test {
     r.liveHcho = 0.25;
     r.liveWindUnit = static_cast<int8_t>(windUnit);
     r.liveWindSpeedMs = 2.0 + n;
-    r.replyReceived = 1;
+    r.readingReceived = 1;
     takeSample();
     vclock::advanceManual(1);
   }
@@ -128,6 +129,12 @@ class ExcelExport : public ::testing::Test {
   // Resume after an open, as Start/Pause does: acquisition on again.
   static void resume() { liveTick.acquiring = 1; }
   std::vector<vt::PopupRecord> messages() const { return ui->popupsOf(vt::PopupKind::message); }
+  static TableModel* tableModel() {
+    int err = 0;
+    TableModel* t = vp::tableOf(panels.tablePanel, tableCtrl::table, err);
+    EXPECT_NE(t, nullptr) << err;
+    return t;
+  }
 };
 
 TEST_F(ExcelExport, SixColumnLayout) {
@@ -324,7 +331,8 @@ TEST_F(ExcelExport, LiveRowsFollowTheSheet) {
   EXPECT_EQ(xt::cellOf(j, "E3")["value"], 5);  // CO for kind 4
   EXPECT_EQ(xt::cellOf(j, "E4")["value"], 43); // humidity for kind 0
   EXPECT_TRUE(xt::cellOf(j, "F4").empty());
-  EXPECT_DOUBLE_EQ(xt::cellOf(j, "F5")["value"].get<double>(), liveReading.liveWindSpeed);
+  EXPECT_EQ(xt::cellOf(j, "F5")["value"].get<double>(), std::stod(tableModel()->cellText(3, 5)))
+      << "the speed as the table shows it";
   EXPECT_DOUBLE_EQ(xt::cellOf(j, "D5")["value"].get<double>(), liveStore.recTemperature[3]);
   // The header the last sample wrote.
   EXPECT_EQ(xt::cellOf(j, "E1")["value"], "RH(%)");
@@ -367,9 +375,8 @@ TEST_F(ExcelExport, RecordFortyThousandGoesToA40001) {
   sample(meterKinds::tempHumidity);
   exportNow();
   liveStore.recWriteIndex = 39999;
-  liveSample.dateText = "2026-12-17";
-  liveSample.timeText = "01:02:03";
-  liveExcelRow(liveStore.recWriteIndex + 2);
+  const SampleStamp at{2026, 12, 17, 1, 2, 3};  // "2026-12-17", "01:02:03"
+  liveExcelRow(makeLiveSample(liveReading, at), liveStore.recWriteIndex + 2);
   json j = book(excelHandles.excelBook, 40001, 40001);
   EXPECT_EQ(xt::cellOf(j, "A40001")["value"], 40000);
   EXPECT_EQ(xt::cellOf(j, "A40001")["type"], "n");
@@ -563,10 +570,15 @@ TEST_F(ExcelExport, AFahrenheitDownloadIsExportedUnderAFahrenheitTitleWithoutFlo
   const char* titles[] = {"No.", "Date", "Time", "Temp.(F)", "RH(%)"};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(xt::cellOf(j, std::string(1, "ABCDE"[c]) + "1")["value"], titles[c]) << c;
   EXPECT_TRUE(xt::cellOf(j, "F1").empty());
-  // 21.5 degrees C + 0.00001 converted and kept as a float: the shortest decimal of that
-  // float, not its 17 digits.
-  const double want[] = {70.70002, 70.88002, 71.06002, 71.24002};
-  const double humidity[] = {50.00001, 50.10001, 50.20001, 50.30001};
+  // 21.5 degrees C + 0.00001 converted (70.70002 as a float) and shown at one decimal: the
+  // workbook holds what the table shows, neither the nudge nor the float's digits.
+  const double want[] = {70.7, 70.9, 71.1, 71.2};
+  const double humidity[] = {50.0, 50.1, 50.2, 50.3};
+  TableModel* table = tableModel();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(std::stod(table->cellText(k, 3)), want[k]) << k;
+    EXPECT_EQ(std::stod(table->cellText(k, 4)), humidity[k]) << k;
+  }
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(xt::cellOf(j, row("D", k + 2))["value"].get<double>(), want[k]);
@@ -581,6 +593,51 @@ TEST_F(ExcelExport, AFahrenheitDownloadIsExportedUnderAFahrenheitTitleWithoutFlo
   j = book(excelHandles.excelBook);
   EXPECT_EQ(xt::cellOf(j, "D4")["value"].get<double>(), want[2]);
   EXPECT_EQ(xt::cellOf(j, "D1")["value"], "Temp.(F)");
+}
+
+// Exported rows and live rows alike: each number cell holds the number its table cell
+// shows, at the column's decimals (temperature 1, humidity 1, CO2 0).
+TEST_F(ExcelExport, EveryNumberCellHoldsWhatTheTableShows) {
+  struct Case {
+    double temperature, humidity, co2;  // the reading
+    const char* shown[3];               // the table's texts
+    double cells[3];                    // the workbook's numbers
+  };
+  const Case cases[] = {
+      {21.25, 40.05, 810.5, {"21.2", "40.0", "810"}, {21.2, 40.0, 810}},  // ties to even; 40.05 is 40.04999...
+      {21.50001, 50.00001, 811.5, {"21.5", "50.0", "812"}, {21.5, 50.0, 812}},  // the logger's nudge
+      {-0.04, 99.95, 0.4, {"-0.0", "100.0", "0"}, {0, 100.0, 0}},
+      {-21.25, 70.70001999999999, 123456789.5, {"-21.2", "70.7", "123456790"}, {-21.2, 70.7, 123456790}},
+  };
+  auto take = [](const Case& c) {
+    auto& r = liveReading;
+    r.meterKind = meterKinds::co2;
+    r.liveTempUnit = 'c';
+    r.liveTemperature = c.temperature;
+    r.liveHumidity = c.humidity;
+    r.liveCo2 = c.co2;
+    r.readingReceived = 1;
+    takeSample();
+    vclock::advanceManual(1);
+  };
+  take(cases[0]);
+  take(cases[1]);
+  exportNow();      // rows 2 and 3 copied from the table
+  take(cases[2]);   // rows 4 and 5 written by the live row
+  take(cases[3]);
+  json j = book(excelHandles.excelBook);
+  TableModel* table = tableModel();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(testing::Message() << "record " << i + 1 << ", column " << "DEF"[c]);
+      EXPECT_EQ(table->cellText(static_cast<int>(i), 3 + c), cases[i].shown[c]);
+      const json cell = xt::cellOf(j, row(c == 0 ? "D" : c == 1 ? "E" : "F", static_cast<int>(i) + 2));
+      ASSERT_TRUE(cell.contains("value"));
+      const double got = cell["value"].get<double>();
+      EXPECT_EQ(got, cases[i].cells[c]);
+      EXPECT_FALSE(std::signbit(got) && got == 0) << "no negative zero";
+    }
+  }
 }
 
 TEST(ExcelNumbers, FloatsWidenToTheirShortestDecimal) {

@@ -107,9 +107,9 @@ TEST_F(SavePanelPng, ScreenImageWithIdentifierAndDate) {
   EXPECT_EQ(j["bit_depth"], 8);
   EXPECT_EQ(j["colour_type"], 2);
   EXPECT_EQ(j["interlace"], 0);
-  EXPECT_EQ(j["gamma"], 100000);
+  EXPECT_EQ(j["gamma"], 45455) << "sRGB: a colour-managed viewer shows the window's colours";
   EXPECT_EQ(j["sbit"], nlohmann::json({8, 8, 8}));
-  EXPECT_EQ(j["phys"], nlohmann::json({9600, 9600, 1}));
+  EXPECT_EQ(j["phys"], nlohmann::json({3780, 3780, 1})) << "96 dots per inch: printed at its screen size";
   EXPECT_EQ(j["offs"], nlohmann::json({0, 0, 0}));
   EXPECT_EQ(pixels(j), platformPixels(0));
 }

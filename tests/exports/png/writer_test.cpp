@@ -90,7 +90,7 @@ TEST_F(PngWriter, DefaultsWithoutParameters) {
 }
 
 TEST_F(PngWriter, ChunksOfTheScreenImageSettings) {
-  Png_SetParameters(1.0, 0, 96.0, 1, 0);
+  Png_SetParameters(0.45455, 0, 37.8, 1, 0);
   std::vector<unsigned char> px = counting(4, 2, 4);
   const std::string path = freshPath("screen.png");
   ASSERT_EQ(Png_SaveBitmapToFile(px.data(), 16, 32, 4, 2, path.c_str()), 0);
@@ -102,10 +102,38 @@ TEST_F(PngWriter, ChunksOfTheScreenImageSettings) {
   EXPECT_TRUE(j["crc_ok"].get<bool>());
   EXPECT_EQ(j["chunks"], nlohmann::json({"IHDR", "gAMA", "sBIT", "oFFs", "pHYs", "IDAT", "IEND"}));
   EXPECT_EQ(j["bit_depth"], 8);
-  EXPECT_EQ(j["gamma"], 100000);
+  EXPECT_EQ(j["gamma"], 45455);
   EXPECT_EQ(j["sbit"], nlohmann::json({8, 8, 8}));
   EXPECT_EQ(j["offs"], nlohmann::json({0, 0, 0}));
-  EXPECT_EQ(j["phys"], nlohmann::json({9600, 9600, 1}));
+  EXPECT_EQ(j["phys"], nlohmann::json({3780, 3780, 1}));
+}
+
+// pHYs takes the whole pixels of the setting; a resolution with decimals times 100 that
+// misses its whole number only by the binary representation's hair counts as that number.
+TEST_F(PngWriter, PixelsPerMetreAreCutToWholeNumbers) {
+  struct Row {
+    double resolution;  // pixels per centimetre
+    int want;
+  };
+  const Row rows[] = {
+      {37.8, 3780},     // 3779.9999999999995 in binary
+      {0.57, 57},       // 56.99999999999999
+      {96.0, 9600},     {28.35, 2835}, {0.3, 30},
+      {37.795, 3779},   // 3779.5: cut, not rounded
+      {37.79999, 3779}, // a real fraction below the whole number stays cut
+      {0.004, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.resolution);
+    Png_SetParameters(1.0, 0, r.resolution, 1, 0);
+    nlohmann::json j = saveTiny("phys.png");
+    ASSERT_FALSE(j.is_null());
+    EXPECT_EQ(j["phys"], nlohmann::json({r.want, r.want, 1}));
+  }
+  resetPngModule();
+  nlohmann::json j = saveTiny("phys-default.png");
+  ASSERT_FALSE(j.is_null());
+  EXPECT_EQ(j["phys"], nlohmann::json({2834, 2834, 1})) << "72 per inch, 2834.6456692913384, is cut";
 }
 
 TEST_F(PngWriter, LevelZeroStoresTheRowsUncompressed) {

@@ -143,7 +143,7 @@ class KindDisplay : public vtest::ProgramTest, public ::testing::WithParamInterf
     r.liveVoc = 3;
     r.liveHcho = 0.12;
     r.liveCo = 7;
-    r.replyReceived = 1;
+    r.readingReceived = 1;
   }
 
   static const GraphModel::Series* seriesOfColour(int colour) {
@@ -257,7 +257,7 @@ TEST_F(LiveDisplay, HugeReadingsShowWithoutOverrunningTheirTexts) {
   r.liveTemperature = 1e300;
   r.liveHumidity = -1e300;
   r.liveCo2 = 1e300;
-  r.replyReceived = 1;
+  r.readingReceived = 1;
   takeSample();
   EXPECT_LE(mainText(mainCtrl::temperatureDisplay).size(), 20u);
   EXPECT_LE(mainText(mainCtrl::humidityDisplay).size(), 20u);
@@ -287,7 +287,7 @@ TEST_F(LiveDisplay, AChangeOfMeterKindSetsEveryDisplaysDimming) {
     const Step& s = steps[i];
     SCOPED_TRACE("step " + std::to_string(i) + ", kind " + std::to_string(s.kind));
     r.meterKind = s.kind;
-    r.replyReceived = 1;
+    r.readingReceived = 1;
     takeSample();
     EXPECT_EQ(dimmed(mainCtrl::humidityDisplay), s.humidity);
     EXPECT_EQ(dimmed(mainCtrl::thirdDisplay), s.third);

@@ -57,7 +57,7 @@ class Receive : public ::testing::Test {
 
 TEST_F(Receive, LineIsParsedAndFlagged) {
   ports->feed(port, "ZAN41617 T 23.5c R 45.6%\r");
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_EQ(liveReading.lineReceived, 1);
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
   EXPECT_DOUBLE_EQ(liveReading.liveHumidity, 45.6);
@@ -79,24 +79,24 @@ TEST_F(Receive, EveryLineOfABurstIsHandledInOrder) {
 
 TEST_F(Receive, LoneCarriageReturnsAreSkipped) {
   ports->feed(port, "\r");
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
   EXPECT_STREQ(liveReading.meterModel.data(), "");
   ports->feed(port, "\r\rT 2.0c\r");  // blank lines before a line in one burst
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 2.0);
 }
 
 TEST_F(Receive, LineWithoutCarriageReturnIsHandledAfterTheTimeOut) {
   ports->feed(port, "T 23.5c");  // waits for its carriage return, the call returns
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
   ASSERT_TRUE(vserial::hasPostedCall(port));
   vclock::advanceTimer(0.625);
   ports->feed(port, "R 4");  // more of the same line, still no carriage return
   vserial::runPostedCalls();
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
   vclock::advanceTimer(0.375);  // one second since its first character
   vserial::runPostedCalls();
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
   EXPECT_EQ(liveReading.rxLength, 10);
   EXPECT_EQ(handed, (std::vector<std::string>{"T 23.5cR 4"}));
@@ -106,7 +106,7 @@ TEST_F(Receive, LineWithoutCarriageReturnIsHandledAfterTheTimeOut) {
 TEST_F(Receive, BlankLineThenAReadingLineInTwoPieces) {
   ports->feed(port, "\r");
   ports->feed(port, "ZAN41617 T 2");
-  EXPECT_EQ(liveReading.replyReceived, 0) << "half a line is no line yet";
+  EXPECT_EQ(liveReading.readingReceived, 0) << "half a line is no line yet";
   vclock::advanceTimer(0.05);
   vserial::runPostedCalls();
   ports->feed(port, "3.5c R 45.6%\r");
@@ -191,7 +191,7 @@ TEST_F(Receive, ALineCutByAnUnplugIsNoLine) {
   vclock::advanceTimer(1.0);
   vserial::runPostedCalls();
   EXPECT_TRUE(handed.empty());
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
   (*ports)[port].unplugged = false;  // back: the next line is whole
   ports->feed(port, "ZAN41617 T 23.5c\r");
   EXPECT_EQ(handed, (std::vector<std::string>{"ZAN41617 T 23.5c"}));
@@ -229,7 +229,7 @@ TEST_F(Receive, LoggerRepliesAreNotReadings) {
   ports->feed(port, "ZAN41693 T 23.5c R 45.6% C 812.0ppm\r");
   ASSERT_EQ(liveReading.meterKind, 1);
   const LiveReading before = liveReading;
-  liveReading.replyReceived = 0;  // as a sample leaves it
+  liveReading.readingReceived = 0;  // as a sample leaves it
   liveReading.lineReceived = 0;
 
   const char* replies[] = {
@@ -243,7 +243,7 @@ TEST_F(Receive, LoggerRepliesAreNotReadings) {
   for (const char* reply : replies) {
     ports->feed(port, std::string(reply) + "\r");
     EXPECT_EQ(liveReading.lineReceived, 1) << reply;
-    EXPECT_EQ(liveReading.replyReceived, 0) << reply;
+    EXPECT_EQ(liveReading.readingReceived, 0) << reply;
     EXPECT_EQ(liveReading.meterKind, before.meterKind) << reply;
     EXPECT_STREQ(liveReading.meterModel.data(), "ZAN41693") << reply;
     EXPECT_DOUBLE_EQ(liveReading.liveTemperature, before.liveTemperature) << reply;
@@ -275,20 +275,20 @@ TEST_F(Receive, LinesThatSetNoReadingGiveNoSample) {
       "ZAN41693 Q 1.0 Z 2.0", "OK", "ERROR",
   };
   for (const std::string& line : junk) {
-    liveReading.replyReceived = 0;  // as a sample leaves it
+    liveReading.readingReceived = 0;  // as a sample leaves it
     liveReading.lineReceived = 0;
     handed.clear();
     ports->feed(port, line + "\r");
     EXPECT_EQ(handed, std::vector<std::string>{line}) << "handed over whole";
     EXPECT_EQ(liveReading.lineReceived, 1) << line;
-    EXPECT_EQ(liveReading.replyReceived, 0) << line;
+    EXPECT_EQ(liveReading.readingReceived, 0) << line;
     EXPECT_STREQ(liveReading.meterModel.data(), "ZAN41693") << line;
     EXPECT_EQ(liveReading.meterKind, before.meterKind) << line;
     EXPECT_DOUBLE_EQ(liveReading.liveTemperature, before.liveTemperature) << line;
     EXPECT_DOUBLE_EQ(liveReading.liveCo2, before.liveCo2) << line;
   }
   ports->feed(port, "ZAN41693 T 24.0c R 40.0% C 900.0ppm\r");
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_DOUBLE_EQ(liveReading.liveCo2, 900.0);
 }
 
@@ -313,10 +313,10 @@ TEST_F(Receive, LongLines) {
 
 TEST_F(Receive, PortThatIsNotOpenChangesNothing) {
   comReceiveCallBack(7, comEvt::eventChar, nullptr);
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
   CloseCom(port);
   comReceiveCallBack(port, comEvt::eventChar, nullptr);
-  EXPECT_EQ(liveReading.replyReceived, 0);
+  EXPECT_EQ(liveReading.readingReceived, 0);
 }
 
 }  // namespace

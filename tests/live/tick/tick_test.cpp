@@ -161,7 +161,7 @@ TEST_F(Tick, TheWrapAt64000) {
   liveReading.liveTempUnit = 'c';
   auto sampleOnce = [&](double temperature) {
     liveReading.liveTemperature = temperature;
-    liveReading.replyReceived = 1;
+    liveReading.readingReceived = 1;
     tick();
   };
   for (int k = 1; k <= liveStoreSize; ++k) sampleOnce(k);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,74 @@ TEST_F(FormatIo, HandlesRunOutWithoutHarm) {
   EXPECT_GE(handles.size(), 16u);
   EXPECT_LT(handles.size(), 100u);
   for (int fh : handles) EXPECT_EQ(CVI_CloseFile(fh), 0);
+}
+
+// Whether each line read ended in a line feed: only a last line that the file ends in
+// without one did not (a copy cut short, a file still being written).
+TEST_F(FormatIo, ReadLineTellsALastLineWithoutItsLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<bool> ended;  // per line read
+  };
+  const Case cases[] = {
+      {"whole lines", "ab\r\ncd\r\n", {true, true}},
+      {"cut after a character", "ab\r\ncd", {true, false}},
+      {"cut between CR and LF", "ab\r\ncd\r", {true, false}},
+      {"cut right after a line end", "ab\r\n", {true}},
+      {"one line, cut", "x", {false}},
+      {"an empty last line with its end", "ab\n\n", {true, true}},
+      {"cut line longer than the buffer", "ab\n" + std::string(300, 'z'), {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeTemp("cut.txt", c.bytes);
+    int fh = CVI_OpenFile("cut.txt", fileMode::readOnly, fileAction::openOnly, fileType::ascii);
+    ASSERT_GT(fh, 0);
+    char buf[80];
+    std::vector<bool> ended;
+    while (ReadLine(fh, buf, 78) >= 0) ended.push_back(LastLineEnded(fh));
+    EXPECT_EQ(ended, c.ended);
+    CVI_CloseFile(fh);
+  }
+  EXPECT_FALSE(LastLineEnded(7));  // no such handle
+}
+
+// A read that fails is an error, never the end of the file, and the handle reads nothing
+// after it: the line where it failed and every later one give -1 with the system's error.
+TEST_F(FormatIo, AFailedReadIsNeverTheEndOfTheFile) {
+  writeTemp("five.txt", "1\n2\n3\n4\n5\n");
+  for (int nth = 1; nth <= 6; ++nth) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
+    int fh = CVI_OpenFile("five.txt", fileMode::readOnly, fileAction::openOnly, fileType::ascii);
+    ASSERT_GT(fh, 0);
+    readLineFaults::inject(nth, EIO);
+    char buf[80];
+    std::vector<int> results;
+    for (int i = 0; i < 8; ++i) {
+      errno = 0;
+      results.push_back(ReadLine(fh, buf, 78));
+      if (results.back() == -1) {
+        EXPECT_EQ(errno, EIO);
+      }
+    }
+    std::vector<int> expected(8, -1);
+    for (int i = 0; i < nth - 1; ++i) expected[i] = i < 5 ? 1 : -2;
+    EXPECT_EQ(results, expected);
+    CVI_CloseFile(fh);
+  }
+  // The fault is used once: the next file reads whole.
+  EXPECT_EQ(readAll("five.txt", 78).size(), 5u);
+  // A read the system itself refuses (the process's own memory at address 0).
+  int fh = CVI_OpenFile("/proc/self/mem", fileMode::readOnly, fileAction::openOnly, fileType::ascii);
+  if (fh > 0) {
+    char buf[80];
+    errno = 0;
+    EXPECT_EQ(ReadLine(fh, buf, 78), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(ReadLine(fh, buf, 78), -1);
+    CVI_CloseFile(fh);
+  }
 }
 
 // ---- Scan

@@ -2,6 +2,7 @@
 // no final line end) and the handle rules.
 #include "platform/ini/inifile.h"
 #include "platform/fileio/strings.h"
+#include "../../support/locales.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,21 @@ TEST(IniSyntax, TableOfCases) {
     Ini ini(c.file);
     ASSERT_EQ(ini.result(), 0);
     EXPECT_EQ(ini.get(c.section, c.key), c.expected);
+  }
+}
+
+// Section and key names match on ASCII letters whatever the desktop's locale.
+TEST(IniSyntax, NamesMatchUnderADotlessILocale) {
+  Ini ini("[INFO]\nLIST=1\n[commands]\nexit=Quit\n");
+  ASSERT_EQ(ini.result(), 0);
+  for (const vt::TurkishLocale& l : vt::turkishLocales) {
+    vt::ScopedCType ctype(l.input, l.charmap);
+    ASSERT_TRUE(vt::turkishInForce(ctype));
+    SCOPED_TRACE(ctype.name());
+    EXPECT_EQ(ini.get("info", "list"), "1");
+    EXPECT_EQ(ini.get("COMMANDS", "EXIT"), "Quit");
+    EXPECT_EQ(ini.get("\xc4\xb0NFO", "LIST"), std::nullopt) << "a dotted capital I is no I";
+    EXPECT_EQ(CompareStrings("INFO", 0, "info", 0, 0), 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/serial/device.h"
 #include "platform/serial/memory_device.h"
 #include "platform/serial/rs232.h"
+#include "../../support/locales.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,21 @@ TEST_F(ComPorts, FileSyntax) {
   EXPECT_EQ(list[0].number, 2);
   EXPECT_EQ(list[1].number, 30);
   EXPECT_EQ(list[2].number, 200);
+}
+
+// Keys and sections match on ASCII letters whatever the desktop's locale: under a dotless-i
+// locale the C library lowers no I to i, and "SCANDEVICES" still turns the scan off.
+TEST_F(ComPorts, KeysOfAnyCaseUnderADotlessILocale) {
+  writeIni("[PORTS]\ncom7 = /dev/lower\nCom8 = /dev/mixed\nCOM9 = /dev/upper\nSCANDEVICES = NO\n");
+  for (const vt::TurkishLocale& l : vt::turkishLocales) {
+    vt::ScopedCType ctype(l.input, l.charmap);
+    ASSERT_TRUE(vt::turkishInForce(ctype));
+    SCOPED_TRACE(ctype.name());
+    EXPECT_EQ(vserial::devicePathFor(7), "/dev/lower");
+    EXPECT_EQ(vserial::devicePathFor(8), "/dev/mixed");
+    EXPECT_EQ(vserial::devicePathFor(9), "/dev/upper");
+    EXPECT_EQ(vserial::devicePathFor(1), "") << "the scan is off";
+  }
 }
 
 TEST_F(ComPorts, ADevicePathGivenToTheOpenWins) {

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "platform/ui/core.h"
+#include "../../support/locales.h"
 #include "../../support/test_backend.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,19 @@ TEST_F(UiCore, LoadFailuresAreNegativeAndLoadNothing) {
   }
   EXPECT_TRUE(vp::panelHandles().empty());
   EXPECT_EQ(LoadPanel(12345, "fixture.uir", 1), uiErr::invalidPanel);
+}
+
+// The desktop's locale sets the C library's case rules; the file's name matches on ASCII
+// letters whatever they are ("fixture.UIR" names "Fixture.uir" under a dotless-i locale too).
+TEST_F(UiCore, TheFileNameMatchesUnderADotlessILocale) {
+  for (const vt::TurkishLocale& l : vt::turkishLocales) {
+    vt::ScopedCType ctype(l.input, l.charmap);
+    ASSERT_TRUE(vt::turkishInForce(ctype));
+    SCOPED_TRACE(ctype.name());
+    EXPECT_GT(load(), 0);
+    EXPECT_GT(LoadPanel(0, "FIXTURE.UIR", 1), 0);
+    EXPECT_EQ(LoadPanel(0, "f\xc4\xb1xture.uir", 1), uiErr::fileNotFound) << "a dotless i is no i";
+  }
 }
 
 TEST_F(UiCore, MalformedFileIsBadResource) {

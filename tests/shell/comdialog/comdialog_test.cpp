@@ -44,7 +44,7 @@ class CommDialog : public vtest::ProgramTest {
   }
   bool delivers(int port) {
     resetLiveReading();
-    return ports->feed(port, "ZAN41617 T 23.5c\r") && liveReading.replyReceived == 1;
+    return ports->feed(port, "ZAN41617 T 23.5c\r") && liveReading.readingReceived == 1;
   }
 };
 

@@ -9,7 +9,11 @@
 #include "exports/prttable.h"
 #include "shell/programstate.h"
 
+#include <cstdint>
 #include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,33 @@ TEST_F(ProgramState, EveryModuleStartsCleanAfterTheReset) {
   for (const auto& r : rows) EXPECT_TRUE(r.fresh()) << r.module << ": left dirty by the reset";
 }
 
+// The store's 8 MB of zero memory stay untouched by the resets of start-up (and a reset
+// after a few samples writes only their elements): its pages are not made resident.
+TEST_F(ProgramState, TheResetLeavesTheUnfilledStoreUntouched) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(&liveStore) + page - 1) / page * page;
+  const auto last = reinterpret_cast<std::uintptr_t>(&liveStore.recWriteIndex) / page * page;
+  ASSERT_GT(last, first);
+  const std::size_t pages = (last - first) / page;
+  auto resident = [&] {
+    std::vector<unsigned char> in(pages);
+    if (mincore(reinterpret_cast<void*>(first), last - first, in.data()) != 0) return pages;
+    std::size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+  };
+  resetProgramState();
+  resetProgramState();
+  // A store filled anywhere would show thousands of pages; allow a few for neighbours.
+  EXPECT_LT(resident(), 64u) << "of " << pages << " pages";
+  for (int i = 0; i < 3; ++i) {
+    liveStore.setDateText(i, "15-06-2024");
+    liveStore.recTemperature[i] = 21.5;
+  }
+  resetProgramState();
+  EXPECT_LT(resident(), 64u) << "of " << pages << " pages";
+}
+
 // Characters of a line that never ended are forgotten: the next line arrives whole.
 TEST_F(ProgramState, APartialReceivedLineIsForgotten) {
   ASSERT_GE(openMeterPort(3), 0);
@@ -72,7 +103,7 @@ TEST_F(ProgramState, APartialReceivedLineIsForgotten) {
   ASSERT_TRUE(ports->feed(3, "QQQQ"));
   resetProgramState();
   ASSERT_TRUE(ports->feed(3, "ZAN41617 T 23.5c R 45.6%\r"));
-  EXPECT_EQ(liveReading.replyReceived, 1);
+  EXPECT_EQ(liveReading.readingReceived, 1);
   EXPECT_STREQ(liveReading.meterModel.data(), "ZAN41617");
   EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
 }

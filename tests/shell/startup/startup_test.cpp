@@ -45,7 +45,7 @@ class Startup : public vtest::ProgramTest {
   void expectLinesArriveOn(int port) {
     resetLiveReading();
     ASSERT_TRUE(ports->feed(port, "ZAN41617 T 23.5c R 45.6%\r"));
-    EXPECT_EQ(liveReading.replyReceived, 1);
+    EXPECT_EQ(liveReading.readingReceived, 1);
     EXPECT_DOUBLE_EQ(liveReading.liveTemperature, 23.5);
   }
 };
