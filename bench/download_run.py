@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A logger download of --records two-channel records from tools/meter-sim at full speed
+"""A logger download of --records records (two-channel, or --sensor 1: temperature only) from tools/meter-sim at full speed
 (20 records a line, no gap between lines) into the real program offscreen, once with the
 data-table window open and once with it closed. Reports the whole time (from the download
 request on the line to the message that the store kept its first 16,000 records) and the
@@ -8,7 +8,7 @@ UI thread between events, so its round trip is the time the loop keeps an event 
 (median, p99, max: the max is the longest hold of the loop).
 
 Usage: bench/download_run.py --vetra build/release/vetra --sim build/release/meter-sim
-         [--records 100000] [--rounds 3]
+         [--records 100000] [--rounds 3] [--sensor 3]
 """
 
 import argparse
@@ -24,11 +24,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import vetra_e2e as e2e  # noqa: E402
 
 
-def one_run(records, table_open):
+def one_run(records, table_open, sensor):
     workdir = tempfile.mkdtemp(prefix="vetra-download-")
     sim = v = None
     try:
-        sim = e2e.MeterSim(workdir, "--records", records, "--sensor", 3, "--per-line", 20, "--gap", 0,
+        sim = e2e.MeterSim(workdir, "--records", records, "--sensor", sensor, "--per-line", 20, "--gap", 0,
                            "--interval", 0)
         with open(os.path.join(workdir, "comports.ini"), "w") as f:
             f.write("[Ports]\nCOM%d = %s\n" % (e2e.COM_NUMBER, sim.link))
@@ -48,7 +48,7 @@ def one_run(records, table_open):
                 v.cmd("ping")
                 waits.append(time.monotonic() - begin)
             begin = time.monotonic()
-            told = [p for p in v.popups() if p["title"] == "Logger download"]
+            told = [p for p in v.popups() if p["title"] == "Logger download"]  # the store kept part
             waits.append(time.monotonic() - begin)
             if told:
                 break
@@ -72,15 +72,16 @@ def main():
     p.add_argument("--sim", required=True)
     p.add_argument("--records", type=int, default=100000)
     p.add_argument("--rounds", type=int, default=3)
+    p.add_argument("--sensor", type=int, default=3, choices=(1, 2, 3))
     args = p.parse_args()
     e2e.ARGS = argparse.Namespace(vetra=os.path.abspath(args.vetra), sim=os.path.abspath(args.sim),
                                   source=os.path.join(HERE, ".."))
-    print("%d two-channel records, 20 a line, back to back; %d rounds each" % (args.records, args.rounds))
+    print("%d records of sensor mask %d, 20 a line, back to back; %d rounds each" % (args.records, args.sensor, args.rounds))
     print("| data-table window | whole time (s) | round trips: median / p99 / max (ms) | calls | told |")
     print("|---|---|---|---|---|")
     for table_open in (True, False):
         for _ in range(args.rounds):
-            whole, waits, told, rows = one_run(args.records, table_open)
+            whole, waits, told, rows = one_run(args.records, table_open, args.sensor)
             p99 = waits[int(0.99 * (len(waits) - 1))]
             print("| %s | %.2f | %.2f / %.2f / %.1f | %d | %s%s |" % (
                 "open" if table_open else "closed", whole, 1000 * statistics.median(waits), 1000 * p99,
