@@ -11,6 +11,7 @@
 #include "link/logger.h"
 #include "link/loggersetup.h"
 #include "live/display.h"
+#include "live/livetable.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
@@ -104,7 +105,7 @@ void takeSample() {
   liveReadingDisplays();
   liveChartPoints(static_cast<double>(st.plotIndex));
   ++st.plotIndex;
-  liveTableRow(st.recWriteIndex + 1);
+  liveTableRow(liveTableRowForSample());
   tableHoldsLiveSamples();
   callHook(moduleHooks.liveExcelRow, st.recWriteIndex + 2);
   storeLiveRecord();
