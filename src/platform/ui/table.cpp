@@ -168,7 +168,8 @@ int TableModel::setNumber(int row, int col, double v) {
 int TableModel::setText(int row, int col, const std::string& v) {
   if (!inTable(*this, row, col)) return uiErr::invalidIndex;
   ColumnCells& cells = cells_[static_cast<std::size_t>(col)];
-  if (!cells.texts.set(row, v)) return uiErr::outOfMemory;
+  // A text ends at its first NUL, as the C text it came from.
+  if (!cells.texts.set(row, std::string_view(v).substr(0, v.find('\0')))) return uiErr::outOfMemory;
   cells.styles.update(row, 1, [](CellStyle& s) { s.isText = true; });
   notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
   return 0;

@@ -152,19 +152,19 @@ class TextCells {
     std::fill(refs_.begin() + first, refs_.begin() + first + count, 0u);
   }
 
-  // The text is taken up to its first NUL. False (and nothing changed) when the pool
-  // would outgrow its offsets.
+  // A text without NUL bytes. False (and nothing changed) when the pool would outgrow its
+  // offsets.
   bool set(int row, std::string_view text) {
-    text = text.substr(0, text.find('\0'));
     if (text.empty()) {
       clearRows(row, 1);
       return true;
     }
     if (refs_.empty()) refs_.assign(static_cast<std::size_t>(size_), 0u);
     uint32_t& ref = refs_[static_cast<std::size_t>(row)];
-    const std::string_view old = at(row);
+    const std::string_view old = ref == 0 ? std::string_view() : std::string_view(pool_.data() + ref);
     if (old == text) return true;
-    if (lastAdded_ != 0 && std::string_view(pool_.data() + lastAdded_) == text) {
+    if (lastAdded_ != 0 && lastAddedSize_ == text.size() &&
+        std::char_traits<char>::compare(pool_.data() + lastAdded_, text.data(), text.size()) == 0) {
       pool_[lastAdded_ - 1] = kShared;
       ref = lastAdded_;
       return true;
@@ -173,6 +173,7 @@ class TextCells {
       char* at = pool_.data() + ref;
       std::copy(text.begin(), text.end(), at);
       at[text.size()] = '\0';
+      if (ref == lastAdded_) lastAddedSize_ = text.size();
       return true;
     }
     if (pool_.size() + text.size() + 2 > pool_.capacity() || pool_.empty()) {
@@ -181,6 +182,7 @@ class TextCells {
     }
     pool_.push_back(kOwn);
     lastAdded_ = static_cast<uint32_t>(pool_.size());
+    lastAddedSize_ = text.size();
     pool_.append(text);
     pool_.push_back('\0');
     ref = lastAdded_;
@@ -236,6 +238,7 @@ class TextCells {
   std::vector<uint32_t> refs_;  // one a row, or none while every row holds the empty text
   std::string pool_;            // its capacity is the room; it is packed when full
   uint32_t lastAdded_ = 0;
+  std::size_t lastAddedSize_ = 0;
   int size_ = 0;
 };
 

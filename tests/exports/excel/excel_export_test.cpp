@@ -641,6 +641,33 @@ TEST_F(ExcelExport, ALiveSampleAfterADownloadListsAndExportsLiveRecordsOnly) {
   EXPECT_EQ(loggerStore.loggerCount, 10) << "the logger's records stay where they are";
 }
 
+// A workbook that follows the live samples across the store's wrap lists the records held
+// oldest first, numbered 1 to 64,000, as the table does.
+TEST_F(ExcelExport, AFollowedSheetStaysOldestFirstPastTheWrap) {
+  sample(meterKinds::co2);
+  exportNow();
+  for (int k = 2; k <= liveStoreSize + 2; ++k) sample(meterKinds::co2);
+  ASSERT_EQ(liveStore.recWriteIndex, 2);
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  // Samples 3 to 64,002: the first two left the sheet with the table.
+  auto timeOf = [](int k) {
+    const int s = 14 * 3600 + 3 * 60 + 5 + k - 1;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600 % 24, s / 60 % 60, s % 60);
+    return std::string(b);
+  };
+  json j = book(excelHandles.excelBook, 2, 3);
+  EXPECT_EQ(xt::cellOf(j, "A2")["value"], 1);
+  EXPECT_EQ(xt::cellOf(j, "C2")["value"], timeOf(3));
+  EXPECT_EQ(xt::cellOf(j, "F2")["value"].get<double>(), 403.0);
+  EXPECT_EQ(xt::cellOf(j, "C3")["value"], timeOf(4));
+  j = book(excelHandles.excelBook, liveStoreSize, liveStoreSize + 1);
+  EXPECT_EQ(j["maxRow"], liveStoreSize + 1);
+  EXPECT_EQ(xt::cellOf(j, row("A", liveStoreSize + 1))["value"], liveStoreSize);
+  EXPECT_EQ(xt::cellOf(j, row("C", liveStoreSize + 1))["value"], timeOf(liveStoreSize + 2));
+  EXPECT_EQ(xt::cellOf(j, row("C", liveStoreSize))["value"], timeOf(liveStoreSize + 1));
+}
+
 TEST(ExcelNumbers, FloatsWidenToTheirShortestDecimal) {
   struct Case {
     float in;

@@ -177,8 +177,6 @@ TEST(TableCells, ASharedTextIsNotOverwrittenInPlace) {
   ASSERT_TRUE(t.set(2, "08:30"));       // shorter, in place
   ASSERT_TRUE(t.set(2, "08:30:05"));    // longer than what is there now: added
   EXPECT_EQ(t.at(2), "08:30:05");
-  ASSERT_TRUE(t.set(1, std::string("ab\0cd", 5)));  // a text ends at its NUL
-  EXPECT_EQ(t.at(1), "ab");
   ASSERT_TRUE(t.set(1, ""));
   EXPECT_EQ(t.at(1), "");
   EXPECT_EQ(t.at(0), "2024-06-14");
