@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -245,6 +246,16 @@ int TableModel::setRangeTexts(int top, int left, int height, int width, const ch
                               int order) {
   return setRange(top, left, height, width, values, order,
                   [](ColumnCells& cells, int first, int count, const char* const* v, std::size_t step) {
+                    // The room the new texts take, a text repeated from the row before none.
+                    std::size_t bytes = 0;
+                    const char* previous = "";
+                    for (int i = 0; i < count; ++i) {
+                      const char* text = v[static_cast<std::size_t>(i) * step];
+                      if (!text) text = "";
+                      if (std::strcmp(text, previous) != 0) bytes += std::strlen(text) + 2;
+                      previous = text;
+                    }
+                    cells.texts.reserve(bytes);
                     for (int i = 0; i < count; ++i) {
                       const char* text = v[static_cast<std::size_t>(i) * step];
                       if (!cells.texts.set(first + i, text ? std::string_view(text) : std::string_view())) {

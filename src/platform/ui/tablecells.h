@@ -189,6 +189,12 @@ class TextCells {
     return true;
   }
 
+  // Room for `bytes` more of new texts (each text's size and 2): a fill of many rows then
+  // packs the pool once, not at every doubling.
+  void reserve(std::size_t bytes) {
+    if (pool_.empty() || pool_.size() + bytes > pool_.capacity()) pack(bytes);
+  }
+
   void rotate(int first, int count, int shift) {
     if (refs_.empty() || shift <= 0 || shift >= count) return;
     std::rotate(refs_.begin() + first, refs_.begin() + first + shift, refs_.begin() + first + count);
