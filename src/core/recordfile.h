@@ -1,8 +1,8 @@
 // Record files: the tab-separated (.txt) and comma-separated (.csv) text files that hold
 // the live records. Line 1 is the header ("#" and the meter-kind digit, then the column
-// names); each following line is one record in store order, element 0 first. The first
-// record line ends with the MACHINE_SERIAL trailer (the model or model family), the second
-// with Total_Records (the store's write position). Lines end in CR LF.
+// names); each following line is one record, oldest first (element 0 first until the store
+// has wrapped). The first record line ends with the MACHINE_SERIAL trailer (the model or
+// model family), the second with Total_Records (the records written). Lines end in CR LF.
 //
 // Everything here is plain logic on text, numbers and the store; records/recordio.h reads
 // a file through it, and the callbacks in records/records.h do the dialogs, files and
@@ -37,8 +37,9 @@ struct RecordFileSource {
   uint8_t meterKind = 0;
   const char* meterModel = "";
   const LiveRecordStore* store = nullptr;
-  uint16_t recCount = 0;       // records written: elements 0 to recCount - 1
-  uint16_t recWriteIndex = 0;  // the Total_Records value
+  uint16_t recCount = 0;       // records written, oldest first (core/heldrecords.h)
+  uint16_t recWriteIndex = 0;  // the store's write position: the Total_Records value, and
+                               // with 64,000 records (wrapped) where the oldest is
 };
 
 // The whole file as bytes (layout none gives nothing).

@@ -4,6 +4,7 @@
 #include "core/recordfile.h"
 
 #include "common/ascii.h"
+#include "core/heldrecords.h"
 #include "core/kinds.h"
 #include "core/wind.h"
 
@@ -64,10 +65,11 @@ void header(Line& l, const MeterKindInfo& f, RecordLayout layout) {
   l.put("\r\n");
 }
 
-void record(Line& l, const MeterKindInfo& f, RecordLayout layout, const LiveRecordStore& s, int i) {
+// The record line of element i, numbered `number`.
+void record(Line& l, const MeterKindInfo& f, RecordLayout layout, const LiveRecordStore& s, int i, int number) {
   const bool tab = layout == RecordLayout::tab;
   const int32_t date = s.recDate[i], time = s.recTime[i];
-  l.integer(i + 1, 5, false);
+  l.integer(number, 5, false);
   l.put(tab ? "\t" : ",\t");
   l.integer(date >> 16, 4, false);
   l.put('-');
@@ -120,15 +122,18 @@ bool emit(const RecordFileSource& src, Sink&& sink) {
   header(l, f, src.layout);
   if (!sink(l.view())) return false;
   const int count = src.recCount > liveStoreSize ? liveStoreSize : src.recCount;
+  // Oldest first, numbered from 1. Once the store has wrapped, the write position no
+  // longer counts the records: the total is then the records written.
+  const int total = count < liveStoreSize ? src.recWriteIndex : count;
   for (int i = 0; i < count; ++i) {
     l.clear();
-    record(l, f, src.layout, *src.store, i);
+    record(l, f, src.layout, *src.store, heldRecordElement(count, src.recWriteIndex, i), i + 1);
     if (i == 0 && model) {
       l.put("  MACHINE_SERIAL = ");
       l.put(model);
     } else if (i == 1) {
       l.put("  Total_Records= ");
-      l.integer(src.recWriteIndex, 0, false);
+      l.integer(total, 0, false);
     }
     l.put("\r\n");
     if (!sink(l.view())) return false;

@@ -4,6 +4,7 @@
 #include "base/handles.h"
 #include "base/local.h"
 #include "base/uir.h"
+#include "core/heldrecords.h"
 #include "core/recordfile.h"
 #include "core/store.h"
 #include "link/reply.h"
@@ -160,7 +161,7 @@ int cDataTableExcelCallBack(int, int, int event, void*, int, int) {
   } else if (workbookSource.table == TableData::logger) {
     x.excelTitles[3] = loggerTemperatureTitle(meterState.eUnit);
   }
-  exportTitles(kind, liveStore.recWindUnit[0]);
+  exportTitles(kind, liveStore.recWindUnit[heldRecordElement(0)]);  // of the first row
   const int columns = five ? 5 : 6;
   ExcelRpt_WriteData(s, header, excelData::cString, 1, columns, x.excelTitles.data());
 

@@ -1,11 +1,14 @@
 // The live Excel row: each sample keeps the header titles current and, once an export of the
 // live store's series has opened a sheet, writes its record into the sheet row of its
-// record number.
+// record number (until the store is full; then the sheet follows the table's order).
 #include "exports/excelrow.h"
 
+#include "base/handles.h"
+#include "base/uir.h"
 #include "common/numeric.h"
 #include "core/kinds.h"
 #include "core/sample.h"
+#include "core/store.h"
 #include "exports/excel.h"
 #include "live/display.h"
 #include "platform/excel/excelreport.h"
@@ -46,6 +49,14 @@ void liveExcelRow(const LiveSample& r, int sheetRow) {
   const bool five = fiveColumnKind(kind);
 
   ExcelRpt_WriteData(s, five ? "A1:E1" : "A1:F1", excelData::cString, 1, five ? 5 : 6, x.excelTitles.data());
+
+  // Once the store is full, every sample moves the table's rows up one (oldest first, the
+  // new record last): the sheet takes the whole table again, so that it lists what the
+  // table lists rather than overwriting the oldest row with the newest.
+  if (liveStore.recCount >= liveStoreSize) {
+    ExcelRpt_WriteDataFromTableControl(s, five ? "A2:E65536" : "A2:F65536", panels.tablePanel, tableCtrl::table);
+    return;
+  }
 
   const int n = sheetRow;               // record k (0-based) sits in sheet row k + 2
   const int writeIndex = sheetRow - 2;

@@ -11,6 +11,7 @@
 #include "link/logger.h"
 #include "link/loggersetup.h"
 #include "live/display.h"
+#include "live/livetable.h"
 #include "live/reading.h"
 #include "platform/clock/utility.h"
 #include "platform/ui/userint.h"
@@ -106,7 +107,7 @@ void takeSample() {
   liveReadingDisplays(v);
   liveChartPoints(v, static_cast<double>(st.plotIndex));
   ++st.plotIndex;
-  liveTableRow(v, st.recWriteIndex + 1);
+  liveTableRow(v, liveTableRowForSample());
   tableHoldsLiveSamples();
   callHook(moduleHooks.liveExcelRow, v, st.recWriteIndex + 2);
   storeLiveRecord(v);

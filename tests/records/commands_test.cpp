@@ -610,13 +610,9 @@ TEST_F(RecordCommands, OpenThenSaveWritesEveryRecordOfTheFile) {
   const std::string csv = slurp(path("converted.csv")), txt = slurp(path("again.txt"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), liveStoreSize + 1);
   EXPECT_EQ(csv.substr(0, 3), "#2,");
-  // The same bytes as the file opened, but for the write position the store had then
-  // (it had wrapped to 0; the opened rows are numbered 1 to 64,000 in order).
-  std::string expected = original;
-  const std::string wrapped = "  Total_Records= 0\r\n";
-  ASSERT_NE(expected.find(wrapped), std::string::npos);
-  expected.replace(expected.find(wrapped), wrapped.size(), "  Total_Records= 64000\r\n");
-  EXPECT_TRUE(txt == expected) << "the saved copy differs from the file opened";
+  // The same bytes as the file opened: 64,000 records written, numbered 1 to 64,000.
+  ASSERT_NE(original.find("  Total_Records= 64000\r\n"), std::string::npos);
+  EXPECT_TRUE(txt == original) << "the saved copy differs from the file opened";
   open(path("converted.csv"));
   EXPECT_EQ(recordFiles.loadedCount, liveStoreSize);
   EXPECT_EQ(liveStore.recTempUnit[liveStoreSize - 1], 'f');

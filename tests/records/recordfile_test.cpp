@@ -277,15 +277,26 @@ TEST_F(RecordFileTest, WindUnitIsAFieldOfItsOwnInTheCommaLayout) {
   EXPECT_EQ(lines[1], "    1\t2024-06-15\t08:30:00   \t -20.0c    0.0%   12.3M/S\t  MACHINE_SERIAL = 432xx");
 }
 
-TEST_F(RecordFileTest, WrappedStoreListsElementsInOrderWithTheWritePosition) {
+// A full store lists its records oldest first, from the write position round to the
+// element before it, numbered 1 to 64,000, and its total is the 64,000 records written.
+TEST_F(RecordFileTest, WrappedStoreListsRecordsOldestFirst) {
   fillStore(*store, liveStoreSize);
-  std::string bytes = save(RecordLayout::tab, 0, "", 64000, 10);
-  auto lines = splitCrLf(bytes);
-  ASSERT_EQ(lines.size(), 64001u);
-  EXPECT_EQ(lines[1].substr(0, 6), "    1\t");
-  EXPECT_NE(lines[1].find("  MACHINE_SERIAL = 416xx"), std::string::npos);
-  EXPECT_NE(lines[2].find("  Total_Records= 10"), std::string::npos);
-  EXPECT_EQ(lines[64000].substr(0, 6), "64000\t");
+  for (int writeIndex : {0, 10, liveStoreSize - 1}) {
+    for (RecordLayout layout : {RecordLayout::tab, RecordLayout::comma}) {
+      SCOPED_TRACE(std::to_string(writeIndex) + (layout == RecordLayout::tab ? " tab" : " comma"));
+      auto lines = splitCrLf(save(layout, 1, "", liveStoreSize, static_cast<uint16_t>(writeIndex)));
+      ASSERT_EQ(lines.size(), 64001u);
+      for (int i = 0; i < liveStoreSize; ++i) {
+        const int element = (writeIndex + i) % liveStoreSize;
+        char number[8];
+        std::snprintf(number, sizeof number, "%5d", i + 1);
+        std::string want = number + expectedFields(layout, 1, *store, element).substr(5);
+        if (i == 0) want += "  MACHINE_SERIAL = 416xx";
+        if (i == 1) want += "  Total_Records= 64000";
+        ASSERT_EQ(lines[static_cast<std::size_t>(i) + 1], want) << "record " << i + 1;
+      }
+    }
+  }
 }
 
 TEST_F(RecordFileTest, UnsetUnitLetterIsNoNulByte) {

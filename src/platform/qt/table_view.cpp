@@ -35,7 +35,8 @@ class CellModel : public QAbstractTableModel, public TableModel::Listener {
   QVariant data(const QModelIndex& index, int role) const override {
     const int r = index.row(), c = index.column();
     if (!index.isValid() || r >= t_.rowCount() || c >= t_.columnCount()) return {};
-    const TableModel::Cell& cell = t_.cell(r, c);
+    // Only the rows on screen are asked for: a number is formatted here, when shown.
+    const TableModel::CellStyle cell = t_.cellStyle(r, c);
     switch (role) {
       case Qt::DisplayRole: return toQString(t_.cellText(r, c));
       case Qt::ForegroundRole: return QBrush(toColor(cell.textColour));

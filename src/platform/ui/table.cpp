@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +58,7 @@ std::shared_ptr<TableModel> TableModel::fromResource(const nlohmann::json& contr
       t->columns_.push_back(std::move(col));
     }
   }
+  for (int c = 0; c < t->columnCount(); ++c) t->cells_.push_back(t->newColumnCells(c));
   if (auto r = control.find("rows"); r != control.end() && r->is_number_integer()) {
     long long n = r->get<long long>();
     if (n > 0 && n <= maxRows) t->insertRows(0, static_cast<int>(n), -1);
@@ -86,15 +88,23 @@ int TableModel::getAttribute(int attr, vp::Value& value) const {
   return 0;
 }
 
-TableModel::Cell TableModel::newCell(int col, int cellType) const {
+TableModel::CellStyle TableModel::newStyle(int col, int cellType) const {
   const Column& c = columns_[static_cast<std::size_t>(col)];
-  Cell cell;
-  cell.isText = cellType == cellType::string || (cellType == -1 && c.isText);
-  cell.precision = static_cast<int16_t>(c.precision);
-  cell.format = static_cast<int8_t>(c.format);
-  cell.textColour = c.textColour;
-  cell.bgColour = c.bgColour;
-  return cell;
+  CellStyle s;
+  s.isText = cellType == cellType::string || (cellType == -1 && c.isText);
+  s.precision = static_cast<int16_t>(c.precision);
+  s.format = static_cast<int8_t>(c.format);
+  s.textColour = c.textColour;
+  s.bgColour = c.bgColour;
+  return s;
+}
+
+TableModel::ColumnCells TableModel::newColumnCells(int col) const {
+  ColumnCells cells;
+  cells.numbers.insert(0, rows_);
+  cells.texts.insert(0, rows_);
+  cells.styles.insert(0, rows_, newStyle(col, -1));
+  return cells;
 }
 
 int TableModel::insertRows(int index, int count, int cellType) {
@@ -103,11 +113,14 @@ int TableModel::insertRows(int index, int count, int cellType) {
     return uiErr::invalidIndex;
   if (count == 0) return 0;
   if (count > maxRows - rowCount()) return uiErr::outOfMemory;
-  std::vector<Cell> proto;
-  proto.reserve(columns_.size());
-  for (int c = 0; c < columnCount(); ++c) proto.push_back(newCell(c, cellType));
   notify([&](Listener& l) { l.rowsAboutToBeInserted(index, count); });
-  rows_.insert(rows_.begin() + index, static_cast<std::size_t>(count), proto);
+  for (int c = 0; c < columnCount(); ++c) {
+    ColumnCells& cells = cells_[static_cast<std::size_t>(c)];
+    cells.numbers.insert(index, count);
+    cells.texts.insert(index, count);
+    cells.styles.insert(index, count, newStyle(c, cellType));
+  }
+  rows_ += count;
   notify([&](Listener& l) { l.rowsInserted(index, count); });
   return 0;
 }
@@ -118,11 +131,12 @@ int TableModel::deleteRows(int index, int count) {
   if (count < 0 || count > rowCount() - index) return uiErr::invalidIndex;
   if (count == 0) return 0;
   notify([&](Listener& l) { l.rowsAboutToBeRemoved(index, count); });
-  if (index == 0 && count == rowCount()) {
-    std::vector<std::vector<Cell>>().swap(rows_);
-  } else {
-    rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+  for (ColumnCells& cells : cells_) {
+    cells.numbers.erase(index, count);
+    cells.texts.erase(index, count);
+    cells.styles.erase(index, count);
   }
+  rows_ -= count;
   notify([&](Listener& l) { l.rowsRemoved(index, count); });
   return 0;
 }
@@ -133,12 +147,11 @@ int TableModel::setColumnCount(int count) {
   if (count == old) return 0;
   notify([&](Listener& l) { l.columnsAboutToChange(old, count); });
   columns_.resize(static_cast<std::size_t>(count));
-  for (auto& r : rows_) {
-    if (count < old) {
-      r.resize(static_cast<std::size_t>(count));
-    } else {
-      for (int c = old; c < count; ++c) r.push_back(newCell(c, -1));
-    }
+  if (count < old) {
+    cells_.resize(static_cast<std::size_t>(count));
+  } else {
+    cells_.reserve(static_cast<std::size_t>(count));
+    for (int c = old; c < count; ++c) cells_.push_back(newColumnCells(c));
   }
   notify([&](Listener& l) { l.columnsChanged(old, count); });
   return 0;
@@ -146,24 +159,25 @@ int TableModel::setColumnCount(int count) {
 
 int TableModel::setNumber(int row, int col, double v) {
   if (!inTable(*this, row, col)) return uiErr::invalidIndex;
-  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-  c.isText = false;
-  c.number = v;
-  c.text.clear();
+  ColumnCells& cells = cells_[static_cast<std::size_t>(col)];
+  cells.styles.update(row, 1, [](CellStyle& s) { s.isText = false; });
+  cells.numbers.set(row, v);
+  cells.texts.clearRows(row, 1);
   notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
   return 0;
 }
 
 int TableModel::setText(int row, int col, const std::string& v) {
   if (!inTable(*this, row, col)) return uiErr::invalidIndex;
-  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-  c.isText = true;
-  c.text = v;
+  ColumnCells& cells = cells_[static_cast<std::size_t>(col)];
+  // A text ends at its first NUL, as the C text it came from.
+  if (!cells.texts.set(row, std::string_view(v).substr(0, v.find('\0')))) return uiErr::outOfMemory;
+  cells.styles.update(row, 1, [](CellStyle& s) { s.isText = true; });
   notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
   return 0;
 }
 
-int TableModel::applyCellAttribute(Cell& c, int attr, const vp::Value& v) {
+int TableModel::applyCellAttribute(CellStyle& c, int attr, const vp::Value& v) {
   int i = 0;
   if (!exactInt(v, i)) return uiErr::typeMismatch;
   switch (attr) {
@@ -183,10 +197,10 @@ int TableModel::applyCellAttribute(Cell& c, int attr, const vp::Value& v) {
 
 int TableModel::setCellAttribute(int row, int col, int attr, const vp::Value& v) {
   if (!inTable(*this, row, col)) return uiErr::invalidIndex;
-  // applyCellAttribute changes nothing when it refuses the value.
-  Cell& c = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-  int r = applyCellAttribute(c, attr, v);
+  CellStyle probe;
+  int r = applyCellAttribute(probe, attr, v);
   if (r < 0) return r;
+  cells_[static_cast<std::size_t>(col)].styles.update(row, 1, [&](CellStyle& s) { applyCellAttribute(s, attr, v); });
   notify([&](Listener& l) { l.cellsChanged(row, col, row, col); });
   return 0;
 }
@@ -203,13 +217,14 @@ int TableModel::setRange(int top, int left, int height, int width, const T* valu
   if (order != arrayOrder::rowMajor && order != arrayOrder::columnMajor) return uiErr::invalidIndex;
   if (height == 0 || width == 0) return 0;
   if (!values) return uiErr::invalidIndex;
-  for (int r = 0; r < height; ++r) {
-    auto& row = rows_[static_cast<std::size_t>(top + r)];
-    for (int c = 0; c < width; ++c) {
-      std::size_t k = order == arrayOrder::rowMajor
-                          ? static_cast<std::size_t>(r) * width + c
-                          : static_cast<std::size_t>(c) * height + r;
-      put(row[static_cast<std::size_t>(left + c)], values[k]);
+  // A column at a time: each value's place in the caller's array by the order.
+  const std::size_t rowStep = order == arrayOrder::rowMajor ? static_cast<std::size_t>(width) : 1;
+  const std::size_t columnStep = order == arrayOrder::rowMajor ? 1 : static_cast<std::size_t>(height);
+  for (int c = 0; c < width; ++c) {
+    const int r = put(cells_[static_cast<std::size_t>(left + c)], top, height, values + c * columnStep, rowStep);
+    if (r < 0) {
+      if (c > 0) notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + c - 1); });
+      return r;
     }
   }
   notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
@@ -218,31 +233,65 @@ int TableModel::setRange(int top, int left, int height, int width, const T* valu
 
 int TableModel::setRangeNumbers(int top, int left, int height, int width, const double* values,
                                 int order) {
-  return setRange(top, left, height, width, values, order, [](Cell& cell, double v) {
-    cell.isText = false;
-    cell.number = v;
-    cell.text.clear();
-  });
+  return setRange(top, left, height, width, values, order,
+                  [](ColumnCells& cells, int first, int count, const double* v, std::size_t step) {
+                    double* out = cells.numbers.writable() + first;
+                    for (int i = 0; i < count; ++i) out[i] = v[static_cast<std::size_t>(i) * step];
+                    cells.texts.clearRows(first, count);
+                    cells.styles.update(first, count, [](CellStyle& s) { s.isText = false; });
+                    return 0;
+                  });
 }
 
 int TableModel::setRangeTexts(int top, int left, int height, int width, const char* const* values,
                               int order) {
-  return setRange(top, left, height, width, values, order, [](Cell& cell, const char* v) {
-    cell.isText = true;
-    cell.text = v ? v : "";
-  });
+  return setRange(top, left, height, width, values, order,
+                  [](ColumnCells& cells, int first, int count, const char* const* v, std::size_t step) {
+                    // The room the new texts take, a text repeated from the row before none.
+                    std::size_t bytes = 0;
+                    const char* previous = "";
+                    for (int i = 0; i < count; ++i) {
+                      const char* text = v[static_cast<std::size_t>(i) * step];
+                      if (!text) text = "";
+                      if (std::strcmp(text, previous) != 0) bytes += std::strlen(text) + 2;
+                      previous = text;
+                    }
+                    cells.texts.reserve(bytes);
+                    for (int i = 0; i < count; ++i) {
+                      const char* text = v[static_cast<std::size_t>(i) * step];
+                      if (!cells.texts.set(first + i, text ? std::string_view(text) : std::string_view())) {
+                        cells.styles.update(first, i, [](CellStyle& s) { s.isText = true; });
+                        return uiErr::outOfMemory;
+                      }
+                    }
+                    cells.styles.update(first, count, [](CellStyle& s) { s.isText = true; });
+                    return 0;
+                  });
 }
 
 int TableModel::setRangeAttribute(int top, int left, int height, int width, int attr,
                                   const vp::Value& v) {
   if (!rangeOk(top, left, height, width)) return uiErr::invalidIndex;
-  Cell probe;
+  CellStyle probe;
   int r = applyCellAttribute(probe, attr, v);
   if (r < 0) return r;
   if (height == 0 || width == 0) return 0;
-  for (int i = 0; i < height; ++i)
-    for (int c = 0; c < width; ++c)
-      applyCellAttribute(rows_[static_cast<std::size_t>(top + i)][static_cast<std::size_t>(left + c)], attr, v);
+  for (int c = 0; c < width; ++c)
+    cells_[static_cast<std::size_t>(left + c)].styles.update(top, height,
+                                                            [&](CellStyle& s) { applyCellAttribute(s, attr, v); });
+  notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
+  return 0;
+}
+
+int TableModel::rotateRange(int top, int left, int height, int width, int shift) {
+  if (!rangeOk(top, left, height, width) || shift < 0 || shift > height) return uiErr::invalidIndex;
+  if (width == 0 || shift == 0 || shift == height) return 0;
+  for (int c = 0; c < width; ++c) {
+    ColumnCells& cells = cells_[static_cast<std::size_t>(left + c)];
+    cells.numbers.rotate(top, height, shift);
+    cells.texts.rotate(top, height, shift);
+    cells.styles.rotate(top, height, shift);
+  }
   notify([&](Listener& l) { l.cellsChanged(top, left, top + height - 1, left + width - 1); });
   return 0;
 }
@@ -259,7 +308,7 @@ int TableModel::setColumnAttribute(int col, int attr, const vp::Value& v) {
     }
     return 0;
   }
-  Cell probe;
+  CellStyle probe;
   int r = applyCellAttribute(probe, attr, v);
   if (r < 0) return r;
   switch (attr) {
@@ -269,9 +318,23 @@ int TableModel::setColumnAttribute(int col, int attr, const vp::Value& v) {
     case attr::cellNumericFormat: column.format = probe.format; break;
     default: break;
   }
-  for (auto& row : rows_) applyCellAttribute(row[static_cast<std::size_t>(col)], attr, v);
+  cells_[static_cast<std::size_t>(col)].styles.update(0, rowCount(), [&](CellStyle& s) { applyCellAttribute(s, attr, v); });
   if (rowCount() > 0) notify([&](Listener& l) { l.cellsChanged(0, col, rowCount() - 1, col); });
   return 0;
+}
+
+TableModel::Cell TableModel::cell(int row, int col) const {
+  const ColumnCells& cells = cells_[static_cast<std::size_t>(col)];
+  const CellStyle s = cells.styles.at(row);
+  Cell c;
+  c.isText = s.isText;
+  c.textColour = s.textColour;
+  c.bgColour = s.bgColour;
+  c.precision = s.precision;
+  c.format = s.format;
+  c.number = cells.numbers.at(row);
+  c.text = cells.texts.at(row);
+  return c;
 }
 
 std::string TableModel::formatNumber(double v, int format, int precision) {
@@ -304,9 +367,10 @@ double TableModel::shownNumber(double v, int format, int precision) {
 }
 
 std::string TableModel::cellText(int row, int col) const {
-  const Cell& c = cell(row, col);
-  if (c.isText) return c.text;
-  return formatNumber(c.number, c.format, c.precision);
+  const ColumnCells& cells = cells_[static_cast<std::size_t>(col)];
+  const CellStyle s = cells.styles.at(row);
+  if (s.isText) return std::string(cells.texts.at(row));
+  return formatNumber(cells.numbers.at(row), s.format, s.precision);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -391,9 +455,8 @@ int GetTableCellVal(int panel, int control, Point cell, double* value) {
   return onTable(panel, control, [&](TableModel& t) -> int {
     int r = zeroBased(cell.y), c = zeroBased(cell.x);
     if (!inTable(t, r, c)) return uiErr::invalidIndex;
-    const TableModel::Cell& x = t.cell(r, c);
-    if (x.isText) return uiErr::typeMismatch;
-    if (value) *value = x.number;
+    if (t.cellStyle(r, c).isText) return uiErr::typeMismatch;
+    if (value) *value = t.cellNumber(r, c);
     return 0;
   });
 }
@@ -439,6 +502,14 @@ int SetTableCellRangeAttribute(int panel, int control, Rect range, int attribute
     int top, left, height, width;
     if (!resolveRange(t, range, top, left, height, width)) return uiErr::invalidIndex;
     return t.setRangeAttribute(top, left, height, width, attribute, vp::Value{value});
+  });
+}
+
+int RotateTableCellRange(int panel, int control, Rect range, int shift) {
+  return onTable(panel, control, [&](TableModel& t) -> int {
+    int top, left, height, width;
+    if (!resolveRange(t, range, top, left, height, width)) return uiErr::invalidIndex;
+    return t.rotateRange(top, left, height, width, shift);
   });
 }
 

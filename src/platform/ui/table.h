@@ -3,12 +3,18 @@
 // columns with a title, a width, a cell type and the attributes new cells start with. A view
 // (the Qt backend) listens to it; tests read it directly.
 //
+// Cells are kept by column in the types they hold (platform/ui/tablecells.h): a number is a
+// double until a view formats it for the rows on screen, a text lives once in its column's
+// pool, and attributes are runs of rows that share them. Filling a range allocates nothing
+// per cell.
+//
 // The model's own methods count rows and columns from 0; the userint.h calls count from 1
 // and are checked here: a row, column or range outside the table is refused with a negative
 // result and nothing is written.
 #pragma once
 
 #include "platform/ui/core.h"
+#include "platform/ui/tablecells.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,6 +25,17 @@
 
 class TableModel : public std::enable_shared_from_this<TableModel> {
  public:
+  // What a cell shows besides its value.
+  struct CellStyle {
+    int textColour = 0;
+    int bgColour = 0xFFFFFF;
+    int16_t precision = 2;
+    int8_t format = 1;         // fmt::
+    bool isText = false;
+    bool operator==(const CellStyle&) const = default;
+  };
+
+  // A cell as read: a copy of its value and attributes.
   struct Cell {
     std::string text;          // text cells
     double number = 0.0;       // numeric cells
@@ -83,13 +100,19 @@ class TableModel : public std::enable_shared_from_this<TableModel> {
   int setRangeNumbers(int top, int left, int height, int width, const double* values, int order);
   int setRangeTexts(int top, int left, int height, int width, const char* const* values, int order);
   int setRangeAttribute(int top, int left, int height, int width, int attr, const vp::Value& v);
+  // The range's rows turn like a ring: each moves `shift` rows up and the top `shift` come
+  // in at the bottom, with their values and attributes. 0 <= shift <= height.
+  int rotateRange(int top, int left, int height, int width, int shift);
   // Column attributes: 641 the title, 735, 739, 680, 690 (also on every cell of the column).
   int setColumnAttribute(int col, int attr, const vp::Value& v);
 
-  int rowCount() const { return static_cast<int>(rows_.size()); }
+  // Reading: row and column inside the table.
+  int rowCount() const { return rows_; }
   int columnCount() const { return static_cast<int>(columns_.size()); }
-  const Cell& cell(int row, int col) const { return rows_[row][col]; }
-  const Column& column(int col) const { return columns_[col]; }
+  Cell cell(int row, int col) const;
+  CellStyle cellStyle(int row, int col) const { return cells_[static_cast<std::size_t>(col)].styles.at(row); }
+  double cellNumber(int row, int col) const { return cells_[static_cast<std::size_t>(col)].numbers.at(row); }
+  const Column& column(int col) const { return columns_[static_cast<std::size_t>(col)]; }
   // The text a cell shows: its text, or its number in its format and precision.
   std::string cellText(int row, int col) const;
   static std::string formatNumber(double v, int format, int precision);
@@ -101,9 +124,16 @@ class TableModel : public std::enable_shared_from_this<TableModel> {
   void removeListener(Listener* l);
 
  private:
+  struct ColumnCells {
+    vp::detail::NumberCells numbers;
+    vp::detail::TextCells texts;
+    vp::detail::RowRuns<CellStyle> styles;
+  };
+
   bool rangeOk(int top, int left, int height, int width) const;
-  Cell newCell(int col, int cellType) const;
-  static int applyCellAttribute(Cell& c, int attr, const vp::Value& v);
+  CellStyle newStyle(int col, int cellType) const;
+  ColumnCells newColumnCells(int col) const;
+  static int applyCellAttribute(CellStyle& c, int attr, const vp::Value& v);
   // The checks and the walk of setRangeNumbers and setRangeTexts; `put` writes one value.
   template <class T, class Put>
   int setRange(int top, int left, int height, int width, const T* values, int order, Put put);
@@ -111,7 +141,8 @@ class TableModel : public std::enable_shared_from_this<TableModel> {
   void notify(F&& f);
 
   std::vector<Column> columns_;
-  std::vector<std::vector<Cell>> rows_;
+  std::vector<ColumnCells> cells_;  // one a column
+  int rows_ = 0;
   std::vector<Listener*> listeners_;
 };
 

@@ -226,6 +226,10 @@ int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int
 int SetTableCellRangeVals(int panel, int control, Rect range, const double* values, int order);
 int SetTableCellRangeVals(int panel, int control, Rect range, const char* const* values, int order);
 int SetTableCellRangeAttribute(int panel, int control, Rect range, int attribute, int value);
+// The range's rows turn like a ring, values and attributes with them: each row moves
+// `shift` rows up and the top `shift` rows come in at the bottom (0 <= shift <= height).
+// A table that keeps its newest row last takes a new one this way without moving the rest.
+int RotateTableCellRange(int panel, int control, Rect range, int shift);
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, int value);
 int SetTableColumnAttribute(int panel, int control, int column, int attribute, const char* value);
 

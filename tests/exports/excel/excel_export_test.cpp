@@ -640,6 +640,91 @@ TEST_F(ExcelExport, EveryNumberCellHoldsWhatTheTableShows) {
   }
 }
 
+// A live sample while the table lists a logger download: the table takes the live store's
+// records again, all of them and oldest first, with their dates and times, and the export
+// then writes those and nothing of the logger's.
+TEST_F(ExcelExport, ALiveSampleAfterADownloadListsAndExportsLiveRecordsOnly) {
+  ASSERT_TRUE(allocateLoggerStore());
+  resetLogger();
+  resetLoggerView();
+  resetReply();
+  linkInit();
+  for (int i = 0; i < 2; ++i) sample(meterKinds::co2, 'c');
+  auto receive = [](std::string text) {
+    std::vector<char> line(text.begin(), text.end());
+    line.push_back('\0');
+    linkProcessLine(line);
+  };
+  receive("i ROOM1 41674V1.2");
+  receive("m 20 60 C 0 0 3");
+  for (int k = 0; k < 10; ++k) receive("d " + std::to_string(215 + k) + " " + std::to_string(500 + k));
+  loggerView.tableWindowOpen = 1;
+  setupLoggerTableColumns();  // as the data-table button does
+  fillLoggerTable();
+  int err = 0;
+  TableModel* t = vp::tableOf(panels.tablePanel, 2, err);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rowCount(), 10);
+  ASSERT_EQ(t->columnCount(), 5);
+
+  sample(meterKinds::co2, 'c');
+  ASSERT_EQ(t->rowCount(), 3);
+  ASSERT_EQ(t->columnCount(), 6);
+  const char* times[] = {"14:03:05", "14:03:06", "14:03:07"};
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(t->cellText(r, 0), std::to_string(r + 1));
+    EXPECT_EQ(t->cellText(r, 1), "2026-12-16");
+    EXPECT_EQ(t->cellText(r, 2), times[r]);
+    EXPECT_EQ(t->cell(r, 3).number, 20.0 + (r + 1) / 10.0);
+    EXPECT_EQ(t->cell(r, 4).number, 40.0 + (r + 1));
+    EXPECT_EQ(t->cellText(r, 5), std::to_string(401 + r));  // CO2 at the column's 0 decimals
+  }
+  // The next sample follows as usual.
+  sample(meterKinds::co2, 'c');
+  ASSERT_EQ(t->rowCount(), 4);
+  EXPECT_EQ(t->cellText(3, 2), "14:03:08");
+
+  exportNow();
+  json j = book(excelHandles.excelBook);
+  EXPECT_EQ(j["maxRow"], 5);
+  EXPECT_EQ(xt::cellOf(j, "F1")["value"], "CO2(ppm)");
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(xt::cellOf(j, row("A", r + 2))["value"], r + 1);
+    EXPECT_EQ(xt::cellOf(j, row("B", r + 2))["value"], "2026-12-16");
+    EXPECT_EQ(xt::cellOf(j, row("F", r + 2))["value"].get<double>(), 401.0 + r);
+  }
+  EXPECT_EQ(loggerStore.loggerCount, 10) << "the logger's records stay where they are";
+}
+
+// A workbook that follows the live samples across the store's wrap lists the records held
+// oldest first, numbered 1 to 64,000, as the table does.
+TEST_F(ExcelExport, AFollowedSheetStaysOldestFirstPastTheWrap) {
+  sample(meterKinds::co2);
+  exportNow();
+  for (int k = 2; k <= liveStoreSize + 2; ++k) sample(meterKinds::co2);
+  ASSERT_EQ(liveStore.recWriteIndex, 2);
+  ASSERT_EQ(ExcelRpt_FlushAll(), 0);
+  // Samples 3 to 64,002: the first two left the sheet with the table.
+  auto timeOf = [](int k) {
+    const int s = 14 * 3600 + 3 * 60 + 5 + k - 1;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600 % 24, s / 60 % 60, s % 60);
+    return std::string(b);
+  };
+  json j = book(excelHandles.excelBook, 2, 3);
+  EXPECT_EQ(xt::cellOf(j, "A2")["value"], 1);
+  EXPECT_EQ(xt::cellOf(j, "C2")["value"], timeOf(3));
+  EXPECT_EQ(xt::cellOf(j, "F2")["value"].get<double>(), 403.0);
+  EXPECT_EQ(xt::cellOf(j, "C3")["value"], timeOf(4));
+  j = book(excelHandles.excelBook, liveStoreSize, liveStoreSize + 1);
+  EXPECT_EQ(j["maxRow"], liveStoreSize + 1);
+  EXPECT_EQ(xt::cellOf(j, row("A", liveStoreSize + 1))["value"], liveStoreSize);
+  EXPECT_EQ(xt::cellOf(j, row("C", liveStoreSize + 1))["value"], timeOf(liveStoreSize + 2));
+  EXPECT_EQ(xt::cellOf(j, row("C", liveStoreSize))["value"], timeOf(liveStoreSize + 1));
+}
+
 TEST(ExcelNumbers, FloatsWidenToTheirShortestDecimal) {
   struct Case {
     float in;

@@ -184,9 +184,11 @@ TEST_F(Tick, TheWrapAt64000) {
   EXPECT_EQ(liveStore.recWriteIndex, 1);
   EXPECT_EQ(liveStore.recCount, 64000);
   EXPECT_EQ(table().rowCount(), 64000);
+  // Oldest first: sample 2 is row 1 now, the new sample the last row.
   EXPECT_EQ(table().cellText(0, 0), "1");
-  EXPECT_DOUBLE_EQ(table().cell(0, 3).number, -7.5);
-  EXPECT_DOUBLE_EQ(table().cell(1, 3).number, 2.0);
+  EXPECT_DOUBLE_EQ(table().cell(0, 3).number, 2.0);
+  EXPECT_EQ(table().cellText(63999, 0), "64000");
+  EXPECT_DOUBLE_EQ(table().cell(63999, 3).number, -7.5);
   ASSERT_NE(temperatureSeries(), nullptr);
   ASSERT_EQ(temperatureSeries()->xs.size(), 1u);
   EXPECT_DOUBLE_EQ(temperatureSeries()->xs[0], 0.0);

@@ -327,6 +327,35 @@ TEST_F(Table, ListenerSeesAppendsAndWrites) {
   EXPECT_EQ(rec.log, expected);
 }
 
+// A rotation moves the rows of its range with their attributes and leaves the other
+// columns; a range outside the table or a shift beyond its height is refused.
+TEST_F(Table, RotatedRangeMovesRowsUpAndRefusesWhatItCannotTurn) {
+  for (int r = 1; r <= 4; ++r) appendSample(r, r * 10.0, r);
+  SetTableCellAttribute(panel, 2, MakePoint(4, 1), attr::textColor, 0xFF0000);
+  SetTableCellVal(panel, 2, MakePoint(3, 2), "later");
+  const struct { Rect range; int shift; } bad[] = {
+      {{1, 2, 4, 4}, -1}, {{1, 2, 4, 4}, 5}, {{0, 2, 4, 4}, 1}, {{2, 2, 4, 4}, 1}, {{1, 2, 4, 5}, 1},
+      {{1, 2, -1, 4}, 0}, {{INT_MAX, 1, 2, 1}, 1},
+  };
+  for (std::size_t i = 0; i < std::size(bad); ++i)
+    EXPECT_LT(RotateTableCellRange(panel, 2, bad[i].range, bad[i].shift), 0) << i;
+  EXPECT_EQ(text(4, 1), "10.0");
+
+  EXPECT_EQ(RotateTableCellRange(panel, 2, MakeRect(1, 2, rectSize::toEdge, rectSize::toEdge), 1), 0);
+  const char* temps[] = {"20.0", "30.0", "40.0", "10.0"};
+  for (int r = 1; r <= 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(text(1, r), std::to_string(r));  // the first column stays
+    EXPECT_EQ(text(4, r), temps[r - 1]);
+    EXPECT_EQ(t->cell(r - 1, 3).textColour, r == 4 ? 0xFF0000 : 0);
+  }
+  EXPECT_EQ(text(3, 1), "later");
+  // Turning by 0 or by the whole height changes nothing.
+  EXPECT_EQ(RotateTableCellRange(panel, 2, MakeRect(1, 2, 4, 4), 0), 0);
+  EXPECT_EQ(RotateTableCellRange(panel, 2, MakeRect(1, 2, 4, 4), 4), 0);
+  EXPECT_EQ(text(4, 1), "20.0");
+}
+
 TEST_F(Table, SixtyFourThousandRows) {
   for (int r = 1; r <= 64000; ++r) appendSample(r, r * 0.1, 50);
   EXPECT_EQ(rows(), 64000);
