@@ -1014,6 +1014,10 @@ TEST_F(RecordCommands, FilesWithRecordsNotReadTellTheirCounts) {
   resetLiveStore();
   sample(liveStoreSize, 1);
   std::string big = formatRecordFile({RecordLayout::tab, 1, "", &liveStore, liveStoreSize, 64500});
+  // A full store is written with the records it holds as its total: this file names 64,500.
+  const auto total = big.find("Total_Records= 64000");
+  ASSERT_NE(total, std::string::npos);
+  big.replace(total, std::strlen("Total_Records= 64000"), "Total_Records= 64500");
   for (int r = liveStoreSize + 1; r <= 64500; ++r) {
     char line[100];
     std::snprintf(line, sizeof line, "%5d\t2024-06-23\t10:00:00   \t  21.0c   45.0%%    500ppm\t\r\n", r);
