@@ -6,6 +6,7 @@
 
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -367,6 +368,9 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   GraphView(int panel, int control, GraphModel& model, QWidget* parent)
       : QCustomPlot(parent), panel_(panel), control_(control), model_(model),
         keep_(model.weak_from_this().lock()) {
+    // The plot queues a replot of its own as it is made, which the event loop would run even
+    // after the first resize has drawn it: this view queues its replots itself (below).
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // Axis numbers with a decimal point, as the displays and the files write them.
     setLocale(QLocale::c());
     setFocusPolicy(Qt::StrongFocus);
@@ -397,8 +401,12 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     axesChanged();
     cursorMoved();
     model_.addListener(this);
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { keepTextsApart(); });
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+      replotQueued_ = false;  // this replot draws what the queued one was for
+      keepTextsApart();
+    });
     connect(&drawAhead_, &QTimer::timeout, this, [this] { drawAhead(); });
+    queueReplot();
   }
   ~GraphView() override { model_.removeListener(this); }
 
@@ -690,7 +698,15 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   static constexpr qint64 kSliceMs = 4;
   static constexpr qint64 kOutrunMs = 500;
 
-  void queueReplot() { replot(QCustomPlot::rpQueuedReplot); }
+  // One replot in the next turn of the event loop, dropped when a replot comes first (the
+  // plot's own resize replots at once: the first frame would otherwise be drawn twice).
+  void queueReplot() {
+    if (replotQueued_) return;
+    replotQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (replotQueued_) replot();
+    });
+  }
 
   // Curve names placed at the same spot (each at its curve's first point, on axes of their
   // own) would print over each other: a later one is lifted above the earlier ones.
@@ -724,6 +740,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
   std::unordered_map<int, QCPGraph*> graphs_;
   std::unordered_map<int, QCPItemText*> texts_;
   bool dragging_ = false;
+  bool replotQueued_ = false;
   std::optional<Ranges> pending_;  // where the axes go once the markers are drawn for them
   QElapsedTimer pendingSince_;
   QTimer drawAhead_;

@@ -141,6 +141,35 @@ TEST_F(Views, GraphDrawsWhatTheModelHeldBefore) {
   EXPECT_EQ(p->graph(0)->dataCount(), 1);
 }
 
+// Drawing the plot is most of a frame: the first show draws it once, and a run of changes
+// made in one turn of the event loop draws it once more, not once per change.
+TEST_F(Views, GraphDrawsOnceWhenShownAndOnceForARunOfChanges) {
+  int replots = 0;
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  std::unique_ptr<QWidget> w(vpqt::createGraphView(panel, 10, *graph, nullptr));
+  auto* p = dynamic_cast<QCustomPlot*>(w.get());
+  ASSERT_NE(p, nullptr);
+  QObject::connect(p, &QCustomPlot::afterReplot, p, [&replots] { ++replots; });
+  w->resize(600, 400);
+  w->show();
+  settle();
+  EXPECT_EQ(replots, 1) << "shown";
+  for (int i = 0; i < 3; ++i) PlotPoint(panel, 10, i, i, pointStyle::simpleDot, colour::green);
+  EXPECT_EQ(replots, 1) << "before the event loop runs";
+  settle();
+  EXPECT_EQ(replots, 2) << "after a run of points";
+  EXPECT_EQ(p->graph(0)->dataCount(), 3);
+  // A change made after an immediate replot is still drawn.
+  p->replot(QCustomPlot::rpImmediateRefresh);
+  PlotPoint(panel, 10, 3, 3, pointStyle::simpleDot, colour::green);
+  settle();
+  EXPECT_EQ(replots, 4) << "a change after a replot";
+  settle();
+  EXPECT_EQ(replots, 4) << "idle";
+}
+
 TEST_F(Views, ChartTimesAreLabelledAsDateAndTime) {
   QCustomPlot* p = makePlot();
   SetCtrlAttribute(panel, 10, attr::activeXAxis, axis::bottom);
