@@ -6,10 +6,12 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +23,10 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>  // malloc_trim
+#endif
 
 namespace {
 
@@ -150,6 +156,23 @@ Qt::PenStyle penStyleFor(int lineStyle) {
 // (a second one there would only darken its soft edge), and blended as QPainter blends a
 // premultiplied pixmap, without its cost per call. Other graphs, and painting for export,
 // draw as QCPGraph does.
+// A chart that grows frees buffers all the while (its points moved to larger ones, marker
+// images given up); the C library keeps those pages for later. Once the replots have
+// stopped for a moment, the free pages go back to the system.
+void returnFreedMemorySoon() {
+#ifdef __GLIBC__
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    if (!qApp) return;
+    timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    timer->setInterval(200);
+    QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+  }
+  timer->start();  // again from now: one trim after a burst, not one per replot
+#endif
+}
+
 class MarkerGraph : public QCPGraph {
  public:
   MarkerGraph(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {}
@@ -180,7 +203,9 @@ class MarkerGraph : public QCPGraph {
     }
     if (next_.valid && next_.mapping == now && next_.drawn <= dataCount()) {
       std::swap(shown_, next_);
-      next_.valid = false;
+      // The image given up is as large as the axis rect; the next build ahead, if ever,
+      // allocates its own rather than holding this one meanwhile.
+      next_ = Build();
     }
     if (!shown_.valid || !(shown_.mapping == now) || shown_.drawn > dataCount()) restart(shown_, now);
     if (shown_.image.isNull() || dataCount() == 0) return;
@@ -399,6 +424,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
     model_.addListener(this);
     connect(this, &QCustomPlot::beforeReplot, this, [this] { keepTextsApart(); });
     connect(&drawAhead_, &QTimer::timeout, this, [this] { drawAhead(); });
+    connect(this, &QCustomPlot::afterReplot, this, [] { returnFreedMemorySoon(); });
   }
   ~GraphView() override { model_.removeListener(this); }
 
