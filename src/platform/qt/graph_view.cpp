@@ -146,16 +146,6 @@ Qt::PenStyle penStyleFor(int lineStyle) {
   }
 }
 
-// A graph of markers only (points, or a curve plotted as a scatter) that keeps its markers
-// drawn in an image of the axis rect: while the axes and the rect stay as they were, a
-// replot stamps only the points added since the last one and lays the image down, so a live
-// sample costs the same with 1 or 64,000 points held, however the readings jump. Anything
-// else (other axes, a new marker, fewer points) draws the image again from the first point;
-// for axes about to move, the view has the next image drawn ahead, a slice at a time
-// (buildNext), and moves them once it is done. A marker is stamped once per pixel position
-// (a second one there would only darken its soft edge), and blended as QPainter blends a
-// premultiplied pixmap, without its cost per call. Other graphs, and painting for export,
-// draw as QCPGraph does.
 // A chart that grows frees buffers all the while (its points moved to larger ones, marker
 // images given up); the C library keeps those pages for later. Once the replots have
 // stopped for a moment, the free pages go back to the system.
@@ -173,6 +163,16 @@ void returnFreedMemorySoon() {
 #endif
 }
 
+// A graph of markers only (points, or a curve plotted as a scatter) that keeps its markers
+// drawn in an image of the axis rect: while the axes and the rect stay as they were, a
+// replot stamps only the points added since the last one and lays the image down, so a live
+// sample costs the same with 1 or 64,000 points held, however the readings jump. Anything
+// else (other axes, a new marker, fewer points) draws the image again from the first point;
+// for axes about to move, the view has the next image drawn ahead, a slice at a time
+// (buildNext), and moves them once it is done. A marker is stamped once per pixel position
+// (a second one there would only darken its soft edge), and blended as QPainter blends a
+// premultiplied pixmap, without its cost per call. Other graphs, and painting for export,
+// draw as QCPGraph does.
 class MarkerGraph : public QCPGraph {
  public:
   MarkerGraph(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {}
