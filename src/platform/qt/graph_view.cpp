@@ -6,11 +6,13 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +24,10 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>  // malloc_trim
+#endif
 
 namespace {
 
@@ -141,6 +147,23 @@ Qt::PenStyle penStyleFor(int lineStyle) {
   }
 }
 
+// A chart that grows frees buffers all the while (its points moved to larger ones, marker
+// images given up); the C library keeps those pages for later. Once the replots have
+// stopped for a moment, the free pages go back to the system.
+void returnFreedMemorySoon() {
+#ifdef __GLIBC__
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    if (!qApp) return;
+    timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    timer->setInterval(200);
+    QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+  }
+  timer->start();  // again from now: one trim after a burst, not one per replot
+#endif
+}
+
 // A graph of markers only (points, or a curve plotted as a scatter) that keeps its markers
 // drawn in an image of the axis rect: while the axes and the rect stay as they were, a
 // replot stamps only the points added since the last one and lays the image down, so a live
@@ -181,7 +204,9 @@ class MarkerGraph : public QCPGraph {
     }
     if (next_.valid && next_.mapping == now && next_.drawn <= dataCount()) {
       std::swap(shown_, next_);
-      next_.valid = false;
+      // The image given up is as large as the axis rect; the next build ahead, if ever,
+      // allocates its own rather than holding this one meanwhile.
+      next_ = Build();
     }
     if (!shown_.valid || !(shown_.mapping == now) || shown_.drawn > dataCount()) restart(shown_, now);
     if (shown_.image.isNull() || dataCount() == 0) return;
@@ -406,6 +431,7 @@ class GraphView : public QCustomPlot, public GraphModel::Listener {
       keepTextsApart();
     });
     connect(&drawAhead_, &QTimer::timeout, this, [this] { drawAhead(); });
+    connect(this, &QCustomPlot::afterReplot, this, [] { returnFreedMemorySoon(); });
     queueReplot();
   }
   ~GraphView() override { model_.removeListener(this); }
