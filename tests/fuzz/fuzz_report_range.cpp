@@ -105,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t printedLines = 0;
   for (const auto& p : ui.prints) printedLines += countLines(p.text);
-  // Header (its line and an empty one), two title lines, one line per record.
-  if (printedLines != 4 + static_cast<size_t>(lines)) {
-    std::fprintf(stderr, "printed %zu lines, expected %lld\n", printedLines, static_cast<long long>(4 + lines));
+  // Header (its line and an empty one), two title lines, one line per record; a range that
+  // selects no record (or an empty store) prints nothing at all.
+  const size_t expected = lines == 0 ? 0 : 4 + static_cast<size_t>(lines);
+  if (printedLines != expected) {
+    std::fprintf(stderr, "printed %zu lines, expected %zu\n", printedLines, expected);
     std::abort();
   }
   ui.prints.clear();
