@@ -61,9 +61,7 @@ void heardLogger() { loggerDownload.silentTicks = 0; }
 
 // The download ends, complete or stopped; the view draws the store and tells.
 void endDownload(bool complete) {
-  LoggerDownload& d = loggerDownload;
-  d.receiving = 0;
-  d.undrawn = 0;
+  endLoggerDownload();
   if (complete) {
     callHook(moduleHooks.loggerDownloadComplete);
     stateFlags.set(stateBit::downloadDone);
